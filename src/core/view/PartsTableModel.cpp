@@ -1,8 +1,14 @@
 #include "PartsTableModel.h"
 
+#include "QuantityEntry.h"
 #include "data/DataSet.h"
 #include "data/DisplayStyles.h"
+#include "data/Transaction.h"
 #include "shared/NumberText.h"
+#include "shared/Prompter.h"
+
+#include <algorithm>
+#include <numeric>
 
 QString PriceDisplayText(const QVariant& value, bool threeDecimals) {
     if (value.isNull() || (value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty()))
@@ -33,7 +39,49 @@ void PartsTableModel::reset(const QString& partNumberField) {
     }
     m_rows = m_parts.isOpen() ? int(m_parts.recordCount()) : 0;
     m_focusedRow = m_rows > 0 ? 0 : -1;
+    sortByListNo();
     endResetModel();
+}
+
+void PartsTableModel::sortByListNo() {
+    m_order.clear();
+    const int listNo = m_fieldIndex[size_t(PartsColumn::ListNo)];
+    const QString sql = m_parts.sql().simplified();
+    if (listNo < 0 || m_rows < 2 || sql.contains(QLatin1String("ORDER BY Listno"), Qt::CaseInsensitive))
+        return;
+    m_order.resize(size_t(m_rows));
+    std::iota(m_order.begin(), m_order.end(), 0);
+    std::vector<QString> keys(static_cast<size_t>(m_rows));
+    for (int row = 0; row < m_rows; ++row)
+        keys[size_t(row)] = m_parts.valueAt(row, listNo).toString();
+    std::stable_sort(m_order.begin(), m_order.end(),
+                     [&keys](int a, int b) { return keys[size_t(a)] < keys[size_t(b)]; });
+}
+
+QVariant PartsTableModel::fieldValue(int row, const QString& field) const {
+    const int index = m_parts.isOpen() ? m_parts.fieldIndex(field) : -1;
+    return index < 0 || row < 0 || row >= m_rows ? QVariant() : m_parts.valueAt(sourceRow(row), index);
+}
+
+qint64 PartsTableModel::idAt(int row) const {
+    return value(row, PartsColumn::ID).toLongLong();
+}
+
+int PartsTableModel::rowOfId(qint64 id) const {
+    const int field = m_fieldIndex[size_t(PartsColumn::ID)];
+    if (field < 0)
+        return -1;
+    for (int row = 0; row < m_rows; ++row) {
+        if (m_parts.valueAt(sourceRow(row), field).toLongLong() == id)
+            return row;
+    }
+    return -1;
+}
+
+qint64 PartsTableModel::neighbourId(int row) const {
+    if (row + 1 < m_rows)
+        return idAt(row + 1);
+    return row > 0 && row - 1 < m_rows ? idAt(row - 1) : 0;
 }
 
 void PartsTableModel::setFocusedRow(int row) {
@@ -83,7 +131,7 @@ int PartsTableModel::columnCount(const QModelIndex& parent) const {
 
 QVariant PartsTableModel::value(int row, PartsColumn column) const {
     const int field = m_fieldIndex[size_t(column)];
-    return field < 0 || row < 0 || row >= m_rows ? QVariant() : m_parts.valueAt(row, field);
+    return field < 0 || row < 0 || row >= m_rows ? QVariant() : m_parts.valueAt(sourceRow(row), field);
 }
 
 QString PartsTableModel::displayText(int row, PartsColumn column) const {
@@ -163,7 +211,11 @@ QVariant PartsTableModel::headerData(int section, Qt::Orientation orientation, i
 }
 
 bool PartsTableModel::isEditable(PartsColumn column) const {
-    if (m_viewAsCustomer || !hasField(column))
+    if (!hasField(column))
+        return false;
+    if (column == PartsColumn::Qty)
+        return true;
+    if (m_viewAsCustomer)
         return false;
     switch (column) {
     case PartsColumn::Zorvan:
@@ -172,9 +224,13 @@ bool PartsTableModel::isEditable(PartsColumn column) const {
     case PartsColumn::Desc:
     case PartsColumn::Finish:
     case PartsColumn::Price:
+    case PartsColumn::PriceOther:
+    case PartsColumn::PipeMaxLength:
+    case PartsColumn::Multiplier:
         return true;
     case PartsColumn::ListNo:
     case PartsColumn::CatNo:
+    case PartsColumn::PNGroupName:
         return m_admin;
     default:
         return false;
@@ -194,7 +250,7 @@ Qt::ItemFlags PartsTableModel::flags(const QModelIndex& index) const {
 }
 
 bool PartsTableModel::writeField(int row, PartsColumn column, const QVariant& value) {
-    if (!m_parts.moveTo(row))
+    if (!m_parts.moveTo(sourceRow(row)))
         return false;
     m_parts.edit();
     m_parts.setValue(m_fieldIndex[size_t(column)], value);
@@ -223,16 +279,81 @@ bool PartsTableModel::setData(const QModelIndex& index, const QVariant& value, i
         Q_EMIT dataChanged(index, index, {Qt::DisplayRole});
         return false;
     }
+    if (column == PartsColumn::Qty)
+        return storeQuantity(index.row(), value.toString());
     QVariant stored = value;
-    if (column == PartsColumn::Price) {
+    switch (column) {
+    case PartsColumn::Price:
+    case PartsColumn::PriceOther:
+    case PartsColumn::PipeMaxLength:
+    case PartsColumn::Multiplier: {
+        // Typed numbers lose every "+"; an emptied cell stores nothing.
+        const QString typed = CleanNumberEntry(value.toString());
         bool ok = false;
-        const double price = value.toString().trimmed().toDouble(&ok);
-        if (!ok)
+        const double number = typed.toDouble(&ok);
+        if (!typed.isEmpty() && !ok)
             return false;
-        stored = price;
+        stored = typed.isEmpty() ? QVariant() : QVariant(number);
+        break;
+    }
+    default:
+        break;
     }
     if (!writeField(index.row(), column, stored))
         return false;
     Q_EMIT dataChanged(index, index, {Qt::DisplayRole});
+    return true;
+}
+
+bool PartsTableModel::storeQuantity(int row, const QString& typed) {
+    const QString quantity = CleanQuantityEntry(typed);
+    const std::optional<qint64> stored = quantity.isEmpty() ? std::optional<qint64>(0) : QuantityValue(quantity);
+    if (!stored)
+        return false;
+    QuantityRow part;
+    part.pipe = fieldValue(row, QStringLiteral("PipeAbbr")).toLongLong() != 0;
+    part.pipeMaxLength = fieldValue(row, QStringLiteral("PipeMaxLength"));
+    part.multiplier = fieldValue(row, QStringLiteral("Multiplier"));
+    part.description = fieldValue(row, QStringLiteral("Desc")).toString();
+    for (const QString& warning : QuantityWarnings(quantity, part))
+        ShowMessageBox(warning, QStringLiteral("WARNING"), MessageStyle::IconWarning);
+    if (!writeField(row, PartsColumn::Qty, *stored))
+        return false;
+    const QModelIndex cell = index(row, int(PartsColumn::Qty));
+    Q_EMIT dataChanged(cell, cell, {Qt::DisplayRole});
+    Q_EMIT quantityConfirmed(row, quantity);
+    return true;
+}
+
+bool PartsTableModel::setPrintMarks(const QList<int>& rows, bool checked) {
+    const int field = m_fieldIndex[size_t(PartsColumn::Print)];
+    Connection* connection = m_parts.connection();
+    if (field < 0 || connection == nullptr || rows.isEmpty())
+        return false;
+    try {
+        Transaction transaction(*connection);
+        for (const int row : rows) {
+            if (row < 0 || row >= m_rows || !m_parts.moveTo(sourceRow(row)))
+                continue;
+            m_parts.edit();
+            m_parts.setValue(field, checked ? 1 : 0);
+            if (auto posted = m_parts.post(); !posted) {
+                m_parts.cancel();
+                throw DbException(posted.error());
+            }
+        }
+        if (auto committed = transaction.commit(); !committed)
+            throw DbException(committed.error());
+    } catch (const DbException&) {
+        // The rows in memory may hold marks the file no longer has: read them again.
+        beginResetModel();
+        (void)m_parts.open();
+        m_rows = int(m_parts.recordCount());
+        sortByListNo();
+        endResetModel();
+        return false;
+    }
+    Q_EMIT dataChanged(index(0, int(PartsColumn::Print)), index(m_rows - 1, int(PartsColumn::Print)),
+                       {Qt::CheckStateRole});
     return true;
 }

@@ -4,6 +4,8 @@
 
 #include <QAbstractTableModel>
 
+#include <vector>
+
 class DataSet;
 
 // The parts of the open book for the grid, one column per PartsColumn, read from the parts
@@ -28,8 +30,9 @@ public:
     void setPricesToThreeDecimals(bool threeDecimals);
     void setViewAsCustomer(bool viewAsCustomer);
     void setAdmin(bool admin);
-    // Editable cells: the part number, name, size, description, finish and price columns outside
-    // the customer's view; ListNo and Cat for administrators (ListNo always keeps its value).
+    // Editable cells: Qty always; the part number, size, description, finish, price, old price,
+    // length and multiplier columns outside the customer's view; ListNo, Cat and Grp for
+    // administrators (ListNo always keeps its value).
     bool isEditable(PartsColumn column) const;
     void setOldPriceCaption(const QString& caption);
     // True when the book's query has the column's field.
@@ -43,18 +46,39 @@ public:
     // Edits and the Print check box are written to the book at once.
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
 
+    // The grid's rows are the query's rows ordered by ListNo: the query's own order when it begins
+    // with ListNo, otherwise sorted here (stable, so the query's order decides among equals).
+    int sourceRow(int row) const { return m_order.empty() ? row : m_order[size_t(row)]; }
+    // Any field of the query's row behind a grid row (null when missing).
+    QVariant fieldValue(int row, const QString& field) const;
+    qint64 idAt(int row) const;
+    // The grid row of the part, -1 when the query does not hold it.
+    int rowOfId(qint64 id) const;
+    // The ID of the row after the row (or before it when it is the last), 0 when there is none:
+    // where the cursor goes when the row leaves the list.
+    qint64 neighbourId(int row) const;
+    // Sets the Print mark of the rows in one transaction; nothing is written when one fails.
+    bool setPrintMarks(const QList<int>& rows, bool checked);
+
     // The texts of a cell as the grid shows it.
     QString displayText(int row, PartsColumn column) const;
     // The display style of a cell (empty: the grid's own row style).
     QString cellStyle(int row, PartsColumn column) const;
 
+Q_SIGNALS:
+    // A quantity was stored in the row (after its warnings were shown).
+    void quantityConfirmed(int row, const QString& quantity);
+
 private:
     QVariant value(int row, PartsColumn column) const;
     bool writeField(int row, PartsColumn column, const QVariant& value);
+    bool storeQuantity(int row, const QString& typed);
+    void sortByListNo();
 
     DataSet& m_parts;
     std::array<int, PartsColumnCount> m_fieldIndex{};
     int m_rows = 0;
+    std::vector<int> m_order; // grid row to query row; empty when they are the same
     int m_focusedRow = -1;
     bool m_alternateRows = false;
     bool m_threeDecimals = false;

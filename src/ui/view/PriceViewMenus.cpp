@@ -35,6 +35,13 @@ const QStringList builtCommands{
     QStringLiteral("mnuAdminShowCategory"),
     QStringLiteral("mnuAdminShowGroup"),
     QStringLiteral("mnuOptionsAdditionalView"),
+    QStringLiteral("mnuPurchaseOrderShow"),
+    QStringLiteral("mnuPurchaseOrderShowPOQty"),
+    QStringLiteral("mnuPurchaseOrderAddviaSelectmode"),
+    QStringLiteral("mnuHelpContents"),
+    QStringLiteral("mnuHelpTechSupport"),
+    QStringLiteral("mnuHelpWebSite"),
+    QStringLiteral("mnuHelpLocations"),
     QStringLiteral("mnuHelpAbout"),
 };
 

@@ -1,5 +1,6 @@
 #include "TfrmPriceView.h"
 
+#include "ItemSelectionBox.h"
 #include "app/AppState.h"
 #include "app/MarkerFiles.h"
 #include "app/ProgramLog.h"
@@ -73,8 +74,17 @@ void TfrmPriceView::formCreate(const QString& bookArgument) {
     infoLayout->addWidget(m_dateLabel);
     infoLayout->addStretch();
     infoLayout->addWidget(m_noticeLabel);
+    m_poTotal = new QLabel(info);
+    m_poTotal->setObjectName(QStringLiteral("lblPOTotal"));
+    m_poTotal->setStyleSheet(QStringLiteral("QLabel { color: #000080; font-weight: bold; }"));
+    m_poTotal->hide();
+    infoLayout->addWidget(m_poTotal);
     layout->addWidget(info);
     layout->addWidget(createFilterBox(central));
+    // The item selection panel sits above the grid while "Add via Select mode" is on.
+    m_selectionSlot = new QVBoxLayout;
+    m_selectionSlot->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(m_selectionSlot);
     m_grid = new QTableView(central);
     m_grid->setObjectName(QStringLiteral("tvParts"));
     m_grid->setAlternatingRowColors(false);
@@ -125,6 +135,11 @@ void TfrmPriceView::formCreate(const QString& bookArgument) {
     m_partsModel = new PartsTableModel(m_dbmod->adsParts, this);
     m_grid->setModel(m_partsModel);
     m_grid->setItemDelegate(new PartsGridDelegate(m_grid));
+    m_itemSelection = new ItemSelectionBox(*m_dbmod, *this, centralWidget());
+    m_selectionSlot->addWidget(m_itemSelection);
+    createPartsMenu();
+    connectOrderCommands();
+    connectHelpCommands();
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { m_partsModel->setFocusedRow(current.row()); });
     connectDisplayOptions();
@@ -203,6 +218,7 @@ void TfrmPriceView::formShow() {
           "mnuOptionsShowCategoryClick", "mnuOptionsShowGroupClick"})
         TraceLine(QStringLiteral("FormShow \"") + QString::fromUtf8(handler) + QStringLiteral("\" done"));
     setGridFont(FontFromSavedSize(m_settings.fontSize));
+    m_menus.action(QStringLiteral("mnuPurchaseOrderShow"))->setChecked(true);
     TraceLine(QStringLiteral("FormShow \"tvParts.Styles\" done"));
     TraceLine(QStringLiteral("FormShow \"SetFontNames\" done"));
     TraceLine(QStringLiteral("FormShow posting DefineDB"));

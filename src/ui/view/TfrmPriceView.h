@@ -3,6 +3,7 @@
 #include "app/MainSettings.h"
 #include "data/PriceBookOpener.h"
 #include "data/PriceViewHost.h"
+#include "view/ItemSelectionHost.h"
 #include "view/PartsColumns.h"
 #include "view/PartsQuery.h"
 #include "view/PriceViewMenus.h"
@@ -12,8 +13,10 @@
 #include <functional>
 #include <memory>
 
+class ItemSelectionBox;
 class MaintenanceCheck;
 class QCheckBox;
+class QMenu;
 class QComboBox;
 class QLineEdit;
 class PartsTableModel;
@@ -22,10 +25,11 @@ class QLabel;
 class QPushButton;
 class QTableView;
 class QTimer;
+class QVBoxLayout;
 
 // The main window: the parts of one price book, its menus, and the deferred requests that open
 // the databases once the window is on screen.
-class TfrmPriceView : public QMainWindow, public PriceViewHost {
+class TfrmPriceView : public QMainWindow, public PriceViewHost, public ItemSelectionHost {
     Q_OBJECT
 
 public:
@@ -61,18 +65,29 @@ public:
     PartsFilters currentFilters() const override;
     void uncheckOnlyItemsWithQty() override;
 
+    // What the item selection panel asks of the window.
+    void closeParts() override;
+    void reopenParts() override;
+    bool includeZeroPriced() const override;
+    void includeZeroPricedItems() override;
+    bool generatingBooks() const override { return false; }
+
     // Deferred requests, posted to the window's own queue and run in arrival order.
     void postDefineDB();
     void postSynonyms();
+    void postRefreshKeepPosition(int row);
 
 public Q_SLOTS:
     void DefineDB();
     void SelectPriceBook();
     void OpenSynonyms();
+    // The PO totals line, recomputed from the book.
+    void refreshPoTotals();
 
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void formCreate(const QString& bookArgument);
@@ -100,6 +115,25 @@ private:
     void setGridFont(const GridFont& font);
     void stepFontSize(bool increase);
 
+    // Quantities and the purchase order commands that show them.
+    void connectOrderCommands();
+    void quantityConfirmed(int row, const QString& quantity);
+    void refreshKeepPosition(qint64 neighbourId);
+    void onlyItemsWithQtyChanged();
+    void applySelectMode(bool selectMode);
+    QString emptyGridText() const;
+    void commitGridEdit();
+    void selectRow(int row);
+
+    // The grid's mouse and right-button menu, and the Help menu.
+    void createPartsMenu();
+    void preparePartsMenu();
+    QList<int> selectedRows() const;
+    void setSelectedPrintMarks(bool checked);
+    void connectHelpCommands();
+    void showHelpTopic(const QString& topic);
+    void openSettingAddress(const QString& key);
+
     PriceViewMenus m_menus;
     MainSettings m_settings;
     bool m_shown = false;
@@ -108,6 +142,15 @@ private:
     QLabel* m_companyLabel = nullptr;
     QLabel* m_dateLabel = nullptr;
     QLabel* m_noticeLabel = nullptr;
+    QLabel* m_poTotal = nullptr;
+    QMenu* m_partsMenu = nullptr;
+    QAction* m_printChecked = nullptr;
+    QAction* m_printUnchecked = nullptr;
+    QAction* m_findPentrac = nullptr;
+    bool m_rightClickOnDescription = false;
+    qint64 m_keptPartId = 0; // the grid's row while the item selection panel writes
+    ItemSelectionBox* m_itemSelection = nullptr;
+    QVBoxLayout* m_selectionSlot = nullptr;
     PartsTableModel* m_partsModel = nullptr;
     PartsFilters m_filters;
     QStringList m_itemSelectionGroups;

@@ -2,6 +2,7 @@
 // opening logic shows in the window.
 #include "TfrmPriceView.h"
 
+#include "ItemSelectionBox.h"
 #include "app/AppState.h"
 #include "app/MarkerFiles.h"
 #include "app/ProgramLog.h"
@@ -77,8 +78,10 @@ void TfrmPriceView::SelectPriceBook() {
     m_filters.group = {};
     m_filters.oldPrice = {};
     m_filters.onlyWithQty = false;
-    m_dbmod->aconParts.close();
     m_partsModel->reset();
+    m_dbmod->aconParts.close();
+    m_itemSelection->hide();
+    m_poTotal->hide();
     setBusy(false);
     postDefineDB();
 }
@@ -134,12 +137,8 @@ void TfrmPriceView::postCompanyUpdate() {
     // The company database upgrade comes with the company list.
 }
 
-void TfrmPriceView::postPoTotals() {
-    // The PO totals line comes with the purchase order commands.
-}
-
 void TfrmPriceView::setItemSelectionGroups(const QStringList& entries) {
-    m_itemSelectionGroups = entries;
+    m_itemSelection->setGroups(entries);
 }
 
 void TfrmPriceView::setBookCommandsEnabled(bool enabled, bool adminCommands) {
@@ -155,6 +154,7 @@ void TfrmPriceView::applyBookState(bool bookOpen) {
     m_emptyGridText->setVisible(!bookOpen || m_partsModel->rowCount() == 0);
     if (!bookOpen) {
         m_partsModel->reset();
+        m_poTotal->hide();
         m_companyLabel->clear();
         m_dateLabel->clear();
         m_noticeLabel->hide();
@@ -201,8 +201,12 @@ void TfrmPriceView::bookRefreshed(const BookState& state) {
     if (MarkerExists(Marker::OrvinShow))
         m_settings.email.insert(QStringLiteral("EmailSendTo"),
                                 Settings().text(QStringLiteral("Settings"), QStringLiteral("DeveloperEmail")));
-    m_emptyGridText->setText(state.rows == 0 ? QStringLiteral("No Data to display") : QString());
+    m_emptyGridText->setText(state.rows == 0 ? emptyGridText() : QString());
     m_emptyGridText->setVisible(state.rows == 0);
+    // The query keeps its current part: the grid shows that row.
+    DataSet& parts = m_dbmod->adsParts;
+    if (parts.isOpen() && !parts.eof() && parts.recNo() >= 0)
+        selectRow(m_partsModel->rowOfId(parts.integer(QStringLiteral("ID"))));
 }
 
 void TfrmPriceView::applyColumnVisibility(const BookState& state) {
@@ -222,7 +226,8 @@ void TfrmPriceView::applyColumnVisibility(const BookState& state) {
     options.showMultiplier = checked(OptionKey::ShowMultiplier);
     options.showSpanish = checked(OptionKey::ShowSpanish);
     options.showImported = checked(QStringLiteral("mnuAdminShowImportedDesc"));
-    options.showQty = checked(QStringLiteral("mnuPurchaseOrderShow"));
+    // Quantities belong to the purchase order commands, which older books do not have.
+    options.showQty = checked(QStringLiteral("mnuPurchaseOrderShow")) && features.purchaseOrders;
     options.bookHasGroups = state.hasPNGroupName;
     options.bookHasSpanish = state.hasDescSpanish;
     const ColumnVisibility visible = VisibleColumns(options);
@@ -256,11 +261,6 @@ void TfrmPriceView::endStatus() {
     m_companyLabel->setStyleSheet(QStringLiteral("background-color: #A6CAF0;"));
     m_companyLabel->setAlignment(Qt::AlignCenter);
     m_companyLabel->setText(m_opener->book().companyCaption);
-}
-
-void TfrmPriceView::restoreSelectMode(const BookState& state) {
-    // The saved "Add via Select mode" comes back with the item selection panel.
-    Q_UNUSED(state);
 }
 
 PartsFilters TfrmPriceView::currentFilters() const {

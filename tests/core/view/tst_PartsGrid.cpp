@@ -94,23 +94,32 @@ private Q_SLOTS:
         PartsTableModel model(parts);
         model.reset();
         QCOMPARE(model.rowCount(), TestBookParts);
+        // The grid lists the rows by ListNo whatever the query's order.
+        for (int row = 1; row < model.rowCount(); ++row)
+            QVERIFY(model.fieldValue(row - 1, QStringLiteral("ListNo")).toString() <=
+                    model.fieldValue(row, QStringLiteral("ListNo")).toString());
         QCOMPARE(model.focusedRow(), 0);
 
         const QString none;
         const QString red = QString::fromUtf8(Style::LightRedBlack);
         const QString gold = QString::fromUtf8(Style::DarkGoldBlack);
-        QCOMPARE(model.cellStyle(0, PartsColumn::Price), gold); // the focused row
-        QCOMPARE(model.cellStyle(1, PartsColumn::PriceOther), red);
-        QCOMPARE(model.cellStyle(2, PartsColumn::PriceOther), none); // old price 0
-        QCOMPARE(model.cellStyle(3, PartsColumn::PriceOther), none); // equal
-        QCOMPARE(model.cellStyle(2, PartsColumn::Desc), QString::fromUtf8(Style::SkyBlueBlack));
+        const int raised = model.rowOfId(2);
+        const int noOldPrice = model.rowOfId(3);
+        const int unchanged = model.rowOfId(4);
+        model.setFocusedRow(model.rowOfId(1));
+        QCOMPARE(model.cellStyle(model.rowOfId(1), PartsColumn::Price), gold); // the focused row
+        QCOMPARE(model.cellStyle(raised, PartsColumn::PriceOther), red);
+        QCOMPARE(model.cellStyle(noOldPrice, PartsColumn::PriceOther), none);
+        QCOMPARE(model.cellStyle(unchanged, PartsColumn::PriceOther), none);
+        QCOMPARE(model.cellStyle(noOldPrice, PartsColumn::Desc), QString::fromUtf8(Style::SkyBlueBlack));
         model.setAlternateRows(true);
-        QCOMPARE(model.cellStyle(3, PartsColumn::Price), QString::fromUtf8(Style::LightGoldBlack));
-        model.setFocusedRow(1);
-        QCOMPARE(model.cellStyle(1, PartsColumn::PriceOther), gold);
+        const int odd = model.rowOfId(1) == 1 ? 3 : 1;
+        QCOMPARE(model.cellStyle(odd, PartsColumn::Price), QString::fromUtf8(Style::LightGoldBlack));
+        model.setFocusedRow(raised);
+        QCOMPARE(model.cellStyle(raised, PartsColumn::PriceOther), gold);
 
         // The Print mark: only outside the customer's view, written at once.
-        const QModelIndex print = model.index(4, int(PartsColumn::Print));
+        const QModelIndex print = model.index(model.rowOfId(5), int(PartsColumn::Print));
         QVERIFY(!(model.flags(print) & Qt::ItemIsUserCheckable));
         QVERIFY(!model.setData(print, Qt::Checked, Qt::CheckStateRole));
         model.setViewAsCustomer(false);
@@ -129,25 +138,29 @@ private Q_SLOTS:
         QVERIFY(parts.open(QStringLiteral("SELECT * FROM Parts ORDER BY ID")));
         PartsTableModel model(parts);
         model.reset();
-        const QModelIndex price = model.index(1, int(PartsColumn::Price));
-        const QModelIndex listNo = model.index(1, int(PartsColumn::ListNo));
+        const int row = model.rowOfId(2);
+        const QModelIndex price = model.index(row, int(PartsColumn::Price));
+        const QModelIndex listNo = model.index(row, int(PartsColumn::ListNo));
         const QString storedListNo = model.data(listNo, Qt::DisplayRole).toString();
 
-        // A customer edits nothing.
+        // A customer edits only quantities.
         for (int column = 0; column < PartsColumnCount; ++column)
-            QVERIFY(!(model.flags(model.index(1, column)) & Qt::ItemIsEditable));
+            QCOMPARE(bool(model.flags(model.index(row, column)) & Qt::ItemIsEditable),
+                     PartsColumn(column) == PartsColumn::Qty);
         QVERIFY(!model.setData(price, QStringLiteral("99.5"), Qt::EditRole));
 
         model.setViewAsCustomer(false);
         model.setAdmin(true);
-        QVERIFY(model.setData(price, QStringLiteral("99.5"), Qt::EditRole));
+        QVERIFY(model.setData(price, QStringLiteral("+99.5 "), Qt::EditRole));
         QCOMPARE(model.data(price, Qt::DisplayRole).toString(), QStringLiteral("99.50"));
         QCOMPARE(connection.scalar(QStringLiteral("SELECT Price FROM Parts WHERE ID = 2"))->toDouble(), 99.5);
         QVERIFY(!model.setData(price, QStringLiteral("cheap"), Qt::EditRole));
         QVERIFY(model.flags(listNo) & Qt::ItemIsEditable);
         QVERIFY(!model.setData(listNo, QStringLiteral("12345"), Qt::EditRole));
         QCOMPARE(model.data(listNo, Qt::DisplayRole).toString(), storedListNo);
-        QVERIFY(!(model.flags(model.index(1, int(PartsColumn::Abbr))) & Qt::ItemIsEditable));
+        QVERIFY(!(model.flags(model.index(row, int(PartsColumn::Abbr))) & Qt::ItemIsEditable));
+        QVERIFY(model.setData(model.index(row, int(PartsColumn::Multiplier)), QStringLiteral("++10"), Qt::EditRole));
+        QCOMPARE(connection.scalar(QStringLiteral("SELECT Multiplier FROM Parts WHERE ID = 2"))->toDouble(), 10.0);
     }
 };
 

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <optional>
+
+// What is typed into the grid's number cells, and the checks of a purchase-order quantity.
+
+// Every "+" removed and the rest trimmed: what a price, old-price, length or multiplier cell keeps.
+QString CleanNumberEntry(const QString& typed);
+// The same for a quantity, where "-" alone means none: "0".
+QString CleanQuantityEntry(const QString& typed);
+
+// The fields of a part that decide the quantity warnings.
+struct QuantityRow {
+    bool pipe = false;      // PipeAbbr
+    QVariant pipeMaxLength; // feet in one length of pipe
+    QVariant multiplier;    // feet in one rod or strut
+    QString description;    // Desc
+};
+
+// The warnings, titled "WARNING", for a cleaned quantity of a part: full lengths of pipe, and full
+// lengths of rod or strut. A quantity that is "0" or not a number gives none.
+QStringList QuantityWarnings(const QString& quantity, const QuantityRow& row);
+
+// The whole number stored for a cleaned quantity: fractions are cut toward zero ("2.5" gives 2);
+// nothing for text that is not a number, which leaves the stored quantity as it was.
+std::optional<qint64> QuantityValue(const QString& quantity);
