@@ -1,6 +1,7 @@
 #include "Connection.h"
 
 #include "DataSet.h"
+#include "KeyDerivation.h"
 #include "SqlFunctions.h"
 #include "app/SettingsStore.h"
 
@@ -11,12 +12,15 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <atomic>
 #include <limits>
 
 namespace {
 
 constexpr int BusyTimeoutMs = 5000;
 constexpr qsizetype StatementCacheLimit = 64;
+
+std::atomic<quint64> g_keyFallbacks{0};
 
 // True when text after a statement holds another statement (not only blanks, ";" or comments).
 bool HasMoreStatements(sqlite3* db, const char* tail) {
@@ -189,6 +193,10 @@ QString Connection::settingsPassword() {
     return Settings().text(Section::Settings, QStringLiteral("DatabasePassword"));
 }
 
+quint64 Connection::keyFallbackCount() {
+    return g_keyFallbacks.load(std::memory_order_relaxed);
+}
+
 std::expected<void, DbError> Connection::openWithSettingsPassword(const QString& path, OpenMode mode) {
     return open(path, settingsPassword(), mode);
 }
@@ -213,6 +221,35 @@ std::expected<void, DbError> Connection::openFile(const QString& path, const QSt
                                        QStringLiteral("Not a price book file (empty file): ") + path,
                                        {}});
 
+    // An existing keyed file is opened with its cached key, which spares the engine's slow key
+    // derivation. A file that refuses it (written with other cipher settings than the defaults
+    // the key was derived for) is opened once more the way it always was: with the password.
+    if (!password.isEmpty()) {
+        const QByteArray salt = KeyDerivation::saltOfFile(path);
+        if (!salt.isEmpty()) {
+            const QByteArray passwordBytes = password.toUtf8();
+            const KeyDerivation::Secret rawKey = KeyDerivation::rawKeyText(passwordBytes, salt);
+            if (!rawKey.isEmpty()) {
+                auto opened = openKeyed(path, rawKey.view(), mode);
+                if (opened)
+                    return configure();
+                const int primary = opened.error().code & 0xff;
+                if (primary != SQLITE_NOTADB && primary != SQLITE_CORRUPT)
+                    return opened;
+                sqlite3_close_v2(m_db);
+                m_db = nullptr;
+                g_keyFallbacks.fetch_add(1, std::memory_order_relaxed);
+            }
+        }
+    }
+    const QByteArray key = password.toUtf8();
+    auto opened = openKeyed(path, key, mode);
+    if (!opened)
+        return opened;
+    return configure();
+}
+
+std::expected<void, DbError> Connection::openKeyed(const QString& path, QByteArrayView key, OpenMode mode) {
     int flags = SQLITE_OPEN_READWRITE;
     if (mode == OpenMode::Create)
         flags |= SQLITE_OPEN_CREATE;
@@ -231,9 +268,8 @@ std::expected<void, DbError> Connection::openFile(const QString& path, const QSt
     sqlite3_busy_timeout(m_db, BusyTimeoutMs);
 
     // The key must be set before anything reads the file.
-    if (!password.isEmpty()) {
-        const QByteArray key = password.toUtf8();
-        rc = sqlite3_key(m_db, key.constData(), int(key.size()));
+    if (!key.isEmpty()) {
+        rc = sqlite3_key(m_db, key.data(), int(key.size()));
         if (rc != SQLITE_OK)
             return std::unexpected(engineError(rc, {}));
     }
@@ -258,7 +294,7 @@ std::expected<void, DbError> Connection::openFile(const QString& path, const QSt
         return std::unexpected(DbError{
             DbErrorKind::Engine, rc, QStringLiteral("Cannot open database file: %1 (%2)").arg(path, engine), {}});
     }
-    return configure();
+    return {};
 }
 
 std::expected<void, DbError> Connection::openMemory() {

@@ -2,6 +2,7 @@
 
 #include "DbError.h"
 
+#include <QByteArrayView>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -41,6 +42,9 @@ public:
     std::expected<void, DbError> openMemory();
     // The database password of the settings.
     static QString settingsPassword();
+    // How many opens of an existing keyed file found its derived key refused and opened it with
+    // the password instead (files written with other cipher settings); for tests.
+    static quint64 keyFallbackCount();
 
     // Closes the file and every data set of this connection.
     void close();
@@ -99,6 +103,8 @@ private:
     };
 
     std::expected<void, DbError> openFile(const QString& path, const QString& password, OpenMode mode);
+    // Opens the file, sets the key (a password or a raw key text; none when empty) and checks it.
+    std::expected<void, DbError> openKeyed(const QString& path, QByteArrayView key, OpenMode mode);
     std::expected<void, DbError> configure();
     std::expected<Statement, DbError> prepare(const QString& sql);
     // Binds positional and named values to every parameter of the statement.

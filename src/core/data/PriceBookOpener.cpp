@@ -1,5 +1,6 @@
 #include "PriceBookOpener.h"
 
+#include "KeyDerivation.h"
 #include "PriceViewHost.h"
 #include "TDBmod.h"
 #include "app/AppState.h"
@@ -113,6 +114,15 @@ bool PriceBookOpener::openCompanyDatabase() {
 void PriceBookOpener::DefineDB() {
     BusyScope busy(m_host);
     TraceLine(QStringLiteral("DefineDB called"));
+    // The keys of the files opened below are derived in the background meanwhile, in the order
+    // of opening; the company database may still be its template.
+    {
+        const QString company = m_app.dataFolder + QStringLiteral("PrbComp.mdb");
+        PrefetchKeys({QFileInfo::exists(company) ? company : m_app.programFolder + QStringLiteral("XPrbComp.mdb"),
+                      m_app.prbFolder + m_app.defaultPrb, m_app.dataFolder + QStringLiteral("Groups.mdb"),
+                      m_app.programFolder + QStringLiteral("GroupsInit.mdb")},
+                     Connection::settingsPassword());
+    }
     m_continue = true;
     m_host.setEmptyGridText(QStringLiteral("No Data to display"));
 
