@@ -74,11 +74,6 @@ void TfrmPriceView::formCreate(const QString& bookArgument) {
     infoLayout->addWidget(m_dateLabel);
     infoLayout->addStretch();
     infoLayout->addWidget(m_noticeLabel);
-    m_poTotal = new QLabel(info);
-    m_poTotal->setObjectName(QStringLiteral("lblPOTotal"));
-    m_poTotal->setStyleSheet(QStringLiteral("QLabel { color: #000080; font-weight: bold; }"));
-    m_poTotal->hide();
-    infoLayout->addWidget(m_poTotal);
     layout->addWidget(info);
     layout->addWidget(createFilterBox(central));
     // The item selection panel sits above the grid while "Add via Select mode" is on.
@@ -104,6 +99,12 @@ void TfrmPriceView::formCreate(const QString& bookArgument) {
     m_terminateNotice->setEnabled(false);
     m_terminateNotice->hide();
     statusBar()->addPermanentWidget(m_terminateNotice);
+    // The running totals of the order, along the bottom where a long text has room.
+    m_poTotal = new QLabel(this);
+    m_poTotal->setObjectName(QStringLiteral("lblPOTotal"));
+    m_poTotal->setStyleSheet(QStringLiteral("QLabel { color: #000080; font-weight: bold; }"));
+    m_poTotal->hide();
+    statusBar()->addWidget(m_poTotal);
 
     TraceLine(QStringLiteral("Read Registry"));
     SettingsStore& store = Settings();
