@@ -3,6 +3,19 @@
 #include "data/DisplayStyles.h"
 #include "view/PartsTableModel.h"
 
+#include <QComboBox>
+#include <QHeaderView>
+#include <QStandardItemModel>
+#include <QTableView>
+
+namespace {
+
+bool isGroupCell(const QModelIndex& index) {
+    return index.column() == int(PartsColumn::PNGroupName);
+}
+
+} // namespace
+
 void PartsGridDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
     QStyledItemDelegate::initStyleOption(option, index);
     const QString name = index.data(PartsTableModel::StyleRole).toString();
@@ -16,4 +29,46 @@ void PartsGridDelegate::initStyleOption(QStyleOptionViewItem* option, const QMod
         option->font.setBold(true);
     if (style.font)
         option->font.setFamily(QString::fromUtf8(style.font));
+}
+
+QWidget* PartsGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                         const QModelIndex& index) const {
+    if (!isGroupCell(index))
+        return QStyledItemDelegate::createEditor(parent, option, index);
+    // The list shows code and name; the cell shows and stores the code.
+    auto* combo = new QComboBox(parent);
+    combo->setObjectName(QStringLiteral("cboGroupCell"));
+    auto* groups = new QStandardItemModel(0, 2, combo);
+    groups->setHorizontalHeaderLabels({QStringLiteral("Grp"), QStringLiteral("Group Name")});
+    for (const auto& [code, name] : m_groups)
+        groups->appendRow({new QStandardItem(code), new QStandardItem(name)});
+    auto* list = new QTableView(combo);
+    list->verticalHeader()->hide();
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setShowGrid(false);
+    combo->setModel(groups);
+    combo->setView(list);
+    combo->setModelColumn(0);
+    combo->setMaxVisibleItems(32);
+    list->setColumnWidth(0, 40);
+    list->setColumnWidth(1, 120);
+    list->setMinimumWidth(180);
+    return combo;
+}
+
+void PartsGridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
+    if (auto* combo = qobject_cast<QComboBox*>(editor); combo != nullptr && isGroupCell(index)) {
+        combo->setCurrentIndex(combo->findText(index.data(Qt::EditRole).toString()));
+        return;
+    }
+    QStyledItemDelegate::setEditorData(editor, index);
+}
+
+void PartsGridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {
+    if (auto* combo = qobject_cast<QComboBox*>(editor); combo != nullptr && isGroupCell(index)) {
+        if (combo->currentIndex() >= 0)
+            model->setData(index, combo->currentText(), Qt::EditRole);
+        return;
+    }
+    QStyledItemDelegate::setModelData(editor, model, index);
 }

@@ -19,6 +19,7 @@ class QCheckBox;
 class QMenu;
 class QComboBox;
 class QLineEdit;
+class PartsGridDelegate;
 class PartsTableModel;
 class TDBmod;
 class QLabel;
@@ -152,6 +153,7 @@ private:
     ItemSelectionBox* m_itemSelection = nullptr;
     QVBoxLayout* m_selectionSlot = nullptr;
     PartsTableModel* m_partsModel = nullptr;
+    PartsGridDelegate* m_delegate = nullptr;
     PartsFilters m_filters;
     QStringList m_itemSelectionGroups;
     QLineEdit* m_search = nullptr;

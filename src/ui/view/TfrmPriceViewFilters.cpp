@@ -4,6 +4,7 @@
 #include "app/AppState.h"
 #include "data/TDBmod.h"
 #include "shared/NumberText.h"
+#include "view/PartsGridDelegate.h"
 #include "view/PartsTableModel.h"
 #include "view/SearchFilters.h"
 
@@ -111,13 +112,16 @@ void TfrmPriceView::fillFilterLists() {
     m_groups->clear();
     m_groups->addItem(QStringLiteral("All"));
     DataSet& groups = m_dbmod->adsGroups;
+    QList<QPair<QString, QString>> groupCells;
     if (groups.isOpen() && groups.hasField(QStringLiteral("PN"))) {
         const int code = groups.fieldIndex(QStringLiteral("PN"));
         const int name = groups.fieldIndex(QStringLiteral("GroupName"));
-        for (qsizetype row = 0; row < groups.recordCount(); ++row)
-            m_groups->addItem(groups.valueAt(row, code).toString() + QStringLiteral(" : ") +
-                              groups.valueAt(row, name).toString());
+        for (qsizetype row = 0; row < groups.recordCount(); ++row) {
+            groupCells.append({groups.valueAt(row, code).toString(), groups.valueAt(row, name).toString()});
+            m_groups->addItem(groupCells.last().first + QStringLiteral(" : ") + groupCells.last().second);
+        }
     }
+    m_delegate->setGroups(groupCells);
     m_groups->setCurrentIndex(0);
     m_filters.category = {};
     m_filters.group = {};

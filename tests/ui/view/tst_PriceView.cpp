@@ -6,6 +6,7 @@
 #include "app/SettingsStore.h"
 #include "app/StartUp.h"
 #include "view/PartsColumns.h"
+#include "view/PartsGridDelegate.h"
 #include "view/TfrmPriceView.h"
 
 #include <QAction>
@@ -15,9 +16,12 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+
+#include <memory>
 
 namespace {
 
@@ -157,6 +161,73 @@ private Q_SLOTS:
         auto* categories = window.findChild<QComboBox*>(QStringLiteral("cb_Categories"));
         QVERIFY(categories->count() > 1);
         QVERIFY(categories->itemText(0).startsWith(QLatin1String("00 : ")));
+    }
+
+    // Quantities typed in the grid: the totals line follows, "Show only items with a PO Qty"
+    // lists the ordered rows, and a row set to 0 leaves it with the cursor on its neighbour.
+    void orderedItemsAndTheirTotals() {
+        TestEnvironment env;
+        const QString book = InstallProgramWithBook(env);
+        Settings().setText(QStringLiteral("Settings"), QStringLiteral("PRBFolder"), App().prbFolder);
+        TfrmPriceView window;
+        App().dataFolder = env.root() + QStringLiteral("data/");
+        window.show();
+        QTRY_VERIFY(!App().logging);
+        auto* grid = window.findChild<QTableView*>(QStringLiteral("tvParts"));
+        QAbstractItemModel* model = grid->model();
+        auto* totals = window.findChild<QLabel*>(QStringLiteral("lblPOTotal"));
+        QVERIFY(!grid->isColumnHidden(int(PartsColumn::Qty)));
+        // The test book holds one ordered part (Qty 3) when it is opened; leave it as it is.
+        QTRY_VERIFY(totals->isVisible());
+        QVERIFY(totals->text().startsWith(QLatin1String("PO Items: 1  Tot.Qty: 3  Tot.Price: $")));
+
+        int ordered = 0;
+        for (int row = 0; row < model->rowCount() && ordered < 3; ++row) {
+            const QModelIndex qty = model->index(row, int(PartsColumn::Qty));
+            if (qty.data().toInt() == 0 && ++ordered)
+                QVERIFY(model->setData(qty, QStringLiteral("+2"), Qt::EditRole));
+        }
+        QTRY_VERIFY(totals->text().startsWith(QLatin1String("PO Items: 4  Tot.Qty: 9  Tot.Price: $")));
+
+        window.menus().action(QStringLiteral("mnuPurchaseOrderShowPOQty"))->trigger();
+        QCOMPARE(model->rowCount(), 4);
+        const QString following = model->index(2, int(PartsColumn::Pentrac)).data().toString();
+        grid->setCurrentIndex(model->index(1, int(PartsColumn::Qty)));
+        QVERIFY(model->setData(model->index(1, int(PartsColumn::Qty)), QStringLiteral("-"), Qt::EditRole));
+        QTRY_COMPARE(model->rowCount(), 3);
+        QCOMPARE(grid->currentIndex().row(), 1);
+        QCOMPARE(model->index(1, int(PartsColumn::Pentrac)).data().toString(), following);
+        QTRY_VERIFY(totals->text().startsWith(QLatin1String("PO Items: 3  Tot.Qty: 7  Tot.Price: $")));
+
+        // The last row leaves the cursor on the one before it.
+        const QString before = model->index(1, int(PartsColumn::Pentrac)).data().toString();
+        QVERIFY(model->setData(model->index(2, int(PartsColumn::Qty)), QStringLiteral("0"), Qt::EditRole));
+        QTRY_COMPARE(model->rowCount(), 2);
+        QCOMPARE(model->index(grid->currentIndex().row(), int(PartsColumn::Pentrac)).data().toString(), before);
+    }
+
+    // Administrators pick a part's group from the book's groups; the cell stores its code.
+    void groupCellOffersTheBooksGroups() {
+        PartsGridDelegate delegate;
+        delegate.setGroups({{QStringLiteral("AB"), QStringLiteral("Alarm Bells")},
+                            {QStringLiteral("GV"), QStringLiteral("Gate Valves")}});
+        QStandardItemModel cells(1, PartsColumnCount);
+        const QModelIndex group = cells.index(0, int(PartsColumn::PNGroupName));
+        cells.setData(group, QStringLiteral("GV"));
+        QWidget parent;
+        std::unique_ptr<QWidget> editor(delegate.createEditor(&parent, {}, group));
+        auto* combo = qobject_cast<QComboBox*>(editor.get());
+        QVERIFY(combo != nullptr);
+        QCOMPARE(combo->model()->columnCount(), 2);
+        QCOMPARE(combo->model()->index(0, 1).data().toString(), QStringLiteral("Alarm Bells"));
+        delegate.setEditorData(combo, group);
+        QCOMPARE(combo->currentText(), QStringLiteral("GV"));
+        combo->setCurrentIndex(0);
+        delegate.setModelData(combo, &cells, group);
+        QCOMPARE(cells.data(group).toString(), QStringLiteral("AB"));
+        // Other cells keep the usual line editor.
+        std::unique_ptr<QWidget> other(delegate.createEditor(&parent, {}, cells.index(0, int(PartsColumn::Price))));
+        QVERIFY(qobject_cast<QComboBox*>(other.get()) == nullptr);
     }
 
     void missingBookOpensThePicker() {
