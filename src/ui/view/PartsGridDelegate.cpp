@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QStandardItemModel>
 #include <QTableView>
 
@@ -12,6 +13,21 @@ namespace {
 
 bool isGroupCell(const QModelIndex& index) {
     return index.column() == int(PartsColumn::PNGroupName);
+}
+
+// Number cells are typed as text: the model cleans what was typed ("+" signs, "-" for none), and
+// a spin box would round prices of three decimals or refuse those characters.
+bool isNumberCell(const QModelIndex& index) {
+    switch (PartsColumn(index.column())) {
+    case PartsColumn::Qty:
+    case PartsColumn::Price:
+    case PartsColumn::PriceOther:
+    case PartsColumn::PipeMaxLength:
+    case PartsColumn::Multiplier:
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace
@@ -33,6 +49,12 @@ void PartsGridDelegate::initStyleOption(QStyleOptionViewItem* option, const QMod
 
 QWidget* PartsGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                                          const QModelIndex& index) const {
+    if (isNumberCell(index)) {
+        auto* text = new QLineEdit(parent);
+        text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        text->setFrame(false);
+        return text;
+    }
     if (!isGroupCell(index))
         return QStyledItemDelegate::createEditor(parent, option, index);
     // The list shows code and name; the cell shows and stores the code.
@@ -44,6 +66,8 @@ QWidget* PartsGridDelegate::createEditor(QWidget* parent, const QStyleOptionView
         groups->appendRow({new QStandardItem(code), new QStandardItem(name)});
     auto* list = new QTableView(combo);
     list->verticalHeader()->hide();
+    list->verticalHeader()->setDefaultSectionSize(list->fontMetrics().height() + 4);
+    list->setWordWrap(false);
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
     list->setShowGrid(false);
     combo->setModel(groups);
@@ -51,8 +75,8 @@ QWidget* PartsGridDelegate::createEditor(QWidget* parent, const QStyleOptionView
     combo->setModelColumn(0);
     combo->setMaxVisibleItems(32);
     list->setColumnWidth(0, 40);
-    list->setColumnWidth(1, 120);
-    list->setMinimumWidth(180);
+    list->horizontalHeader()->setStretchLastSection(true);
+    list->setMinimumWidth(260);
     return combo;
 }
 

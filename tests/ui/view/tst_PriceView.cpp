@@ -225,9 +225,17 @@ private Q_SLOTS:
         combo->setCurrentIndex(0);
         delegate.setModelData(combo, &cells, group);
         QCOMPARE(cells.data(group).toString(), QStringLiteral("AB"));
-        // Other cells keep the usual line editor.
-        std::unique_ptr<QWidget> other(delegate.createEditor(&parent, {}, cells.index(0, int(PartsColumn::Price))));
-        QVERIFY(qobject_cast<QComboBox*>(other.get()) == nullptr);
+        // Number cells are typed as text, so that "+" and three decimals reach the model as typed.
+        const QModelIndex price = cells.index(0, int(PartsColumn::Price));
+        cells.setData(price, 12.345);
+        std::unique_ptr<QWidget> other(delegate.createEditor(&parent, {}, price));
+        auto* text = qobject_cast<QLineEdit*>(other.get());
+        QVERIFY(text != nullptr);
+        delegate.setEditorData(text, price);
+        QCOMPARE(text->text(), QStringLiteral("12.345"));
+        text->setText(QStringLiteral("+13.5"));
+        delegate.setModelData(text, &cells, price);
+        QCOMPARE(cells.data(price).toString(), QStringLiteral("+13.5"));
     }
 
     void missingBookOpensThePicker() {
