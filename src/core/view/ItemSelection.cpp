@@ -245,6 +245,7 @@ void ItemSelection::buildItems() {
     DataSet& rows = m_db.adsSelectMatl;
     DbCheck(rows.open(sql, params));
     m_items.entries.clear();
+    m_itemAbbreviations.clear();
     QString previous;
     bool first = true;
     for (rows.first(); !rows.eof(); rows.next()) {
@@ -254,6 +255,7 @@ void ItemSelection::buildItems() {
         first = false;
         previous = abbreviation;
         m_items.entries.append(describe(rows));
+        m_itemAbbreviations.append(abbreviation);
     }
     if (m_items.entries.isEmpty()) {
         m_items.index = -1;
@@ -277,7 +279,10 @@ void ItemSelection::fillSizes() {
 }
 
 void ItemSelection::buildSizes() {
-    const QString abbreviation = TextBefore(m_items.text(), QStringLiteral(":")).trimmed();
+    // The list shows at most 8 characters of an abbreviation; the sizes are those of the whole one.
+    const QString abbreviation = m_items.index >= 0 && m_items.index < m_itemAbbreviations.size()
+                                     ? m_itemAbbreviations.at(m_items.index)
+                                     : TextBefore(m_items.text(), QStringLiteral(":")).trimmed();
     const bool anyFinish = m_finishes.atAll();
     DataSet& rows = m_db.adsSelectMatl;
     if (anyFinish)

@@ -104,6 +104,8 @@ private:
     List m_finishes;
     List m_items;
     List m_sizes;
+    // The whole abbreviation behind each entry of the item list.
+    QStringList m_itemAbbreviations;
     // The ID of the part behind each entry of the sizes list.
     QList<qint64> m_sizeRows;
 };

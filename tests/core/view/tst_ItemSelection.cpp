@@ -244,14 +244,28 @@ private Q_SLOTS:
         QCOMPARE(f.host.reopened, 1);
     }
 
-    void longAbbreviationIsCutAndFindsNoMatch() {
+    // The list shows 8 characters of a longer abbreviation, and its sizes are still found.
+    void longAbbreviationIsCutInTheListOnly() {
         Fixture f;
         QVERIFY(f.ready);
         ItemSelection& s = f.sel();
         s.groupChanged(3);
         QCOMPARE(s.items().entries, (QStringList{"LONGABBR: Long abbreviation item"}));
+        QCOMPARE(s.sizes().entries.size(), 1);
+        QVERIFY(s.sizes().text() != ItemSelection::noMatchEntry());
+        QVERIFY(s.add(QStringLiteral("5")));
+        QCOMPARE(f.qty("0008"), 5);
+    }
+
+    // An item whose parts are gone lists "No Match", and Add then writes nothing.
+    void noMatchChangesNothing() {
+        Fixture f;
+        QVERIFY(f.ready);
+        ItemSelection& s = f.sel();
+        s.groupChanged(3);
+        QVERIFY(f.db.aconParts.exec(QStringLiteral("UPDATE Parts SET Abbr = 'GONE' WHERE ListNo = '0008'")));
+        s.fillSizes();
         QCOMPARE(s.sizes().entries, (QStringList{"No Match"}));
-        QCOMPARE(s.sizes().text(), QStringLiteral("No Match"));
         QVERIFY(!s.add(QStringLiteral("5")));
         QCOMPARE(f.qty("0008"), 0);
         QCOMPARE(f.host.closed, 0);
