@@ -195,6 +195,9 @@ private:
 };
 
 KeyCache& Cache() {
+    // OpenSSL first, so that its clean-up at exit runs after the cache has joined its workers.
+    static const bool openSslReady = OPENSSL_init_crypto(0, nullptr) == 1;
+    Q_UNUSED(openSslReady);
     static KeyCache cache;
     return cache;
 }

@@ -51,6 +51,7 @@ void PartsTableModel::sortByListNo() {
         return;
     m_order.resize(size_t(m_rows));
     std::iota(m_order.begin(), m_order.end(), 0);
+    // ListNo is a text column: its texts are compared as the engine's ORDER BY compares them.
     std::vector<QString> keys(static_cast<size_t>(m_rows));
     for (int row = 0; row < m_rows; ++row)
         keys[size_t(row)] = m_parts.valueAt(row, listNo).toString();

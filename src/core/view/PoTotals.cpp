@@ -5,24 +5,6 @@
 
 namespace {
 
-// adsPartsTmp reads the open book for as long as this lives.
-class BorrowedScratch {
-public:
-    explicit BorrowedScratch(TDBmod& db)
-        : m_db(db) {
-        m_db.adsPartsTmp.setConnection(&m_db.aconParts);
-    }
-    ~BorrowedScratch() {
-        m_db.adsPartsTmp.close();
-        m_db.adsPartsTmp.setConnection(&m_db.aconPartsTmp);
-    }
-    BorrowedScratch(const BorrowedScratch&) = delete;
-    BorrowedScratch& operator=(const BorrowedScratch&) = delete;
-
-private:
-    TDBmod& m_db;
-};
-
 double fixedFactor(const PoMarkup& markup) {
     const double factor = markup.mode == QLatin1String("MarkTxt") ? TextToNumber(markup.factor) : 1.0;
     return factor > 0 ? factor : 1.0;
@@ -34,8 +16,7 @@ std::optional<PoTotals> ComputePoTotals(TDBmod& db, const PoMarkup& markup, bool
     if (!db.aconParts.isOpen())
         return std::nullopt;
     try {
-        BorrowedScratch scratch(db);
-        DataSet& rows = db.adsPartsTmp;
+        DataSet rows(&db.aconParts);
         if (!rows.open(QStringLiteral("SELECT * FROM Parts WHERE (Qty IS NOT NULL AND Qty <> 0)")))
             return std::nullopt;
         const double fixed = fixedFactor(markup);

@@ -20,8 +20,7 @@ struct PoTotals {
     float total = 0; // as the PO print adds it up: single precision
 };
 
-// Reads the ordered rows of the open book through the scratch data set adsPartsTmp, borrowed onto
-// the book's connection and given back to its own after. The total is price (to the cent) x
+// Reads the ordered rows of the open book. The total is price (to the cent) x
 // mark-up x Qty x PipeMaxLength x multiplier (above 1.01, else 1); the mark-up is the fixed factor
 // in "MarkTxt" mode and each row's group list mark-up in the two list modes when the book has
 // groups. Nothing when no book is open or the rows cannot be read.

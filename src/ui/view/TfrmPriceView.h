@@ -76,7 +76,7 @@ public:
     // Deferred requests, posted to the window's own queue and run in arrival order.
     void postDefineDB();
     void postSynonyms();
-    void postRefreshKeepPosition(int row);
+    void postRefreshKeepPosition(qint64 neighbourId);
 
 public Q_SLOTS:
     void DefineDB();

@@ -78,8 +78,8 @@ void TfrmPriceView::SelectPriceBook() {
     m_filters.group = {};
     m_filters.oldPrice = {};
     m_filters.onlyWithQty = false;
-    m_partsModel->reset();
     m_dbmod->aconParts.close();
+    m_partsModel->reset();
     m_itemSelection->hide();
     m_poTotal->hide();
     setBusy(false);

@@ -38,6 +38,12 @@ void TfrmPriceView::createPartsMenu() {
 
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_grid, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
+        // The cell under the menu's position: the one right-clicked, or the one the keyboard's
+        // menu key names.
+        const QModelIndex cell = m_grid->indexAt(position);
+        const auto column = PartsColumn(cell.column());
+        m_rightClickOnDescription =
+            cell.isValid() && (column == PartsColumn::Desc || column == PartsColumn::DescSpanish);
         preparePartsMenu();
         const QList<QAction*> actions = m_partsMenu->actions();
         if (std::any_of(actions.cbegin(), actions.cend(), [](const QAction* a) { return a->isVisible(); }))
@@ -49,12 +55,8 @@ void TfrmPriceView::createPartsMenu() {
 bool TfrmPriceView::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_grid->viewport() && event->type() == QEvent::MouseButtonPress) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
-        m_rightClickOnDescription = false;
         if (mouse->button() == Qt::RightButton) {
             const QModelIndex cell = m_grid->indexAt(mouse->position().toPoint());
-            const auto column = PartsColumn(cell.column());
-            m_rightClickOnDescription =
-                cell.isValid() && (column == PartsColumn::Desc || column == PartsColumn::DescSpanish);
             // Rows with a specification link open it on a right click on any of their cells.
             if (cell.isValid() && FormatVersion::featuresOf(m_opener->book().formatVersion).techSpecLinks &&
                 m_partsModel->fieldValue(cell.row(), QStringLiteral("TechSpecURLavail")).toLongLong() != 0)

@@ -32,13 +32,14 @@ void TfrmPriceView::connectOrderCommands() {
 
 void TfrmPriceView::quantityConfirmed(int row, const QString& quantity) {
     if (m_menus.action(QStringLiteral("mnuPurchaseOrderShowPOQty"))->isChecked() && LeadingInt(quantity) == 0)
-        postRefreshKeepPosition(row);
+        postRefreshKeepPosition(m_partsModel->neighbourId(row));
     postPoTotals();
 }
 
-void TfrmPriceView::postRefreshKeepPosition(int row) {
-    // Runs once the grid has closed its editor; the row's neighbour is taken then.
-    QTimer::singleShot(0, this, [this, row] { refreshKeepPosition(m_partsModel->neighbourId(row)); });
+void TfrmPriceView::postRefreshKeepPosition(qint64 neighbourId) {
+    // Runs once the grid has closed its editor; the neighbour was taken while the rows were those
+    // the user saw.
+    QTimer::singleShot(0, this, [this, neighbourId] { refreshKeepPosition(neighbourId); });
 }
 
 void TfrmPriceView::refreshKeepPosition(qint64 neighbourId) {
@@ -55,7 +56,7 @@ void TfrmPriceView::refreshPoTotals() {
     m_poTotal->hide();
     if (!m_dbmod->aconParts.isOpen())
         return;
-    commitGridEdit();
+    // Only stored quantities count: an editor opened meanwhile stays open.
     const SettingsStore& store = Settings();
     PoMarkup markup;
     markup.mode = store.text(Section::PrintPO, QStringLiteral("rdoMarkup"));
@@ -142,8 +143,8 @@ void TfrmPriceView::selectRow(int row) {
 // The item selection panel closes the grid's query while it writes a quantity.
 void TfrmPriceView::closeParts() {
     m_keptPartId = m_partsModel->idAt(m_grid->currentIndex().row());
-    m_partsModel->reset();
     m_dbmod->adsParts.close();
+    m_partsModel->reset();
 }
 
 void TfrmPriceView::reopenParts() {

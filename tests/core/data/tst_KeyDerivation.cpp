@@ -39,12 +39,14 @@ private Q_SLOTS:
         QVERIFY(!first.isEmpty() && !second.isEmpty());
         KeyDerivation::clear();
         const quint64 before = KeyDerivation::derivationCount();
+        const quint64 fallbacks = Connection::keyFallbackCount();
         KeyDerivation::prefetch({first, second, first, env.root() + QStringLiteral("missing.db")}, Password);
         for (int i = 0; i < 3; ++i) {
             QCOMPARE(ValueIn(first).toInt(), 7);
             QCOMPARE(ValueIn(second).toInt(), 7);
         }
         QCOMPARE(KeyDerivation::derivationCount() - before, quint64(2));
+        QCOMPARE(Connection::keyFallbackCount(), fallbacks); // the derived keys opened the files
     }
 
     // The wrong password still opens nothing, whichever way the key is given.
@@ -97,6 +99,8 @@ private Q_SLOTS:
         const QByteArray salt(KeyDerivation::SaltBytes, 's');
         const KeyDerivation::Secret text = KeyDerivation::rawKeyText("qzj", salt);
         QCOMPARE(text.size(), qsizetype(2 * KeyDerivation::KeyBytes + 3));
+        // PBKDF2-HMAC-SHA1 of "qzj" and sixteen "s", 64000 rounds, 32 bytes.
+        QCOMPARE(text.view(), QByteArrayView("x'8656d932fbe249fbe5a5d424fc7b5b8acbc763445b0fc88d4930609e72f4f4dc'"));
         QVERIFY(text.view().startsWith("x'") && text.view().endsWith("'"));
         QCOMPARE(KeyDerivation::rawKeyText("qzj", salt).view(), text.view());
         QVERIFY(KeyDerivation::rawKeyText("qzk", salt).view() != text.view());

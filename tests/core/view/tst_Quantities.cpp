@@ -201,8 +201,6 @@ private Q_SLOTS:
         QCOMPARE(totals->quantity, qint64(4));
         // 3 x 2.50 x 21 + 2 x 1.00 x 10 - 4.00
         QCOMPARE(PoTotalsText(*totals), QStringLiteral("PO Items: 3  Tot.Qty: 4  Tot.Price: $173.50"));
-        // The scratch data set goes back to its own connection.
-        QCOMPARE(book.db.adsPartsTmp.connection(), &book.db.aconPartsTmp);
 
         QCOMPARE(PoTotalsText(*ComputePoTotals(book.db, {QStringLiteral("MarkTxt"), QStringLiteral("2")}, false)),
                  QStringLiteral("PO Items: 3  Tot.Qty: 4  Tot.Price: $347.00"));
