@@ -3,9 +3,7 @@
 #include "TDBmod.h"
 
 #include "shared/NumberText.h"
-#include "shared/Prompter.h"
-
-#include <QUrl>
+#include "shared/SystemServices.h"
 
 namespace {
 
@@ -175,11 +173,7 @@ void TDBmod::OpenTechSpec(const QVariant& abbreviation) {
         adsPartsAbbrs.locate(QStringLiteral("Abbr"), abbr);
     if (adsPartsAbbrs.text(QStringLiteral("Abbr")) != abbr)
         return;
-    const QUrl url(adsPartsAbbrs.text(QStringLiteral("TechSpecURL")).trimmed(), QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) || url.host().isEmpty())
-        return;
-    prompter().openDocument(url.toString(QUrl::FullyEncoded));
+    OpenWebAddress(adsPartsAbbrs.text(QStringLiteral("TechSpecURL")));
 }
 
 bool TDBmod::LocatePipe(const QVariant& abbreviation) {

@@ -1,8 +1,11 @@
 #include "SystemServices.h"
 
+#include "Prompter.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStorageInfo>
+#include <QUrl>
 
 #include <algorithm>
 #include <sys/vfs.h>
@@ -130,4 +133,13 @@ void SortIntegers(QList<int>& list, int first, int last) {
     if (first >= last)
         return;
     std::sort(list.begin() + first, list.begin() + last + 1);
+}
+
+bool OpenWebAddress(const QString& text) {
+    const QUrl address(text.trimmed(), QUrl::StrictMode);
+    const QString scheme = address.scheme().toLower();
+    if (!address.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) ||
+        address.host().isEmpty())
+        return false;
+    return prompter().openDocument(address.toString(QUrl::FullyEncoded));
 }

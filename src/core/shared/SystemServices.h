@@ -33,5 +33,9 @@ bool IsNetworkPath(const QString& path);
 // The text without any character outside A-Z, a-z, 0-9, blank and @.:;{}[]()!#$%^&*-=+\/?><,
 QString KeepPlainCharacters(const QString& text);
 
+// Hands a web address (http or https, with a host) to the desktop. Anything else, which a book or
+// a setting from outside could name, is refused. True when the address was opened.
+bool OpenWebAddress(const QString& text);
+
 // Sorts list[first..last] ascending in place.
 void SortIntegers(QList<int>& list, int first, int last);

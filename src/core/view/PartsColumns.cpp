@@ -91,3 +91,16 @@ GridFont FontFromSavedSize(int savedSize) {
         return {plainFont, defaultFontSize};
     return {narrowFont, savedSize};
 }
+
+bool IsNumberColumn(PartsColumn column) {
+    switch (column) {
+    case PartsColumn::Qty:
+    case PartsColumn::Price:
+    case PartsColumn::PriceOther:
+    case PartsColumn::PipeMaxLength:
+    case PartsColumn::Multiplier:
+        return true;
+    default:
+        return false;
+    }
+}

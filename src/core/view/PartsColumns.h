@@ -28,6 +28,9 @@ enum class PartsColumn {
 };
 inline constexpr int PartsColumnCount = int(PartsColumn::ID) + 1;
 
+// Columns whose cells hold numbers typed as text: Qty, Price, Old Price, Pipe Length, multiplier.
+bool IsNumberColumn(PartsColumn column);
+
 struct PartsColumnSpec {
     const char* name;    // the column's object name ("colZorvan")
     const char* caption; // header; nullptr: the field name

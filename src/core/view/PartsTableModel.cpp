@@ -283,11 +283,7 @@ bool PartsTableModel::setData(const QModelIndex& index, const QVariant& value, i
     if (column == PartsColumn::Qty)
         return storeQuantity(index.row(), value.toString());
     QVariant stored = value;
-    switch (column) {
-    case PartsColumn::Price:
-    case PartsColumn::PriceOther:
-    case PartsColumn::PipeMaxLength:
-    case PartsColumn::Multiplier: {
+    if (IsNumberColumn(column)) {
         // Typed numbers lose every "+"; an emptied cell stores nothing.
         const QString typed = CleanNumberEntry(value.toString());
         bool ok = false;
@@ -295,10 +291,6 @@ bool PartsTableModel::setData(const QModelIndex& index, const QVariant& value, i
         if (!typed.isEmpty() && !ok)
             return false;
         stored = typed.isEmpty() ? QVariant() : QVariant(number);
-        break;
-    }
-    default:
-        break;
     }
     if (!writeField(index.row(), column, stored))
         return false;

@@ -15,21 +15,6 @@ bool isGroupCell(const QModelIndex& index) {
     return index.column() == int(PartsColumn::PNGroupName);
 }
 
-// Number cells are typed as text: the model cleans what was typed ("+" signs, "-" for none), and
-// a spin box would round prices of three decimals or refuse those characters.
-bool isNumberCell(const QModelIndex& index) {
-    switch (PartsColumn(index.column())) {
-    case PartsColumn::Qty:
-    case PartsColumn::Price:
-    case PartsColumn::PriceOther:
-    case PartsColumn::PipeMaxLength:
-    case PartsColumn::Multiplier:
-        return true;
-    default:
-        return false;
-    }
-}
-
 } // namespace
 
 void PartsGridDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
@@ -49,7 +34,9 @@ void PartsGridDelegate::initStyleOption(QStyleOptionViewItem* option, const QMod
 
 QWidget* PartsGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                                          const QModelIndex& index) const {
-    if (isNumberCell(index)) {
+    // Number cells are typed as text: the model cleans what was typed ("+" signs, "-" for none),
+    // and a spin box would round prices of three decimals or refuse those characters.
+    if (IsNumberColumn(PartsColumn(index.column()))) {
         auto* text = new QLineEdit(parent);
         text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         text->setFrame(false);

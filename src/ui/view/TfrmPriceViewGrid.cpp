@@ -7,6 +7,7 @@
 #include "data/FormatVersion.h"
 #include "data/TDBmod.h"
 #include "shared/Prompter.h"
+#include "shared/SystemServices.h"
 #include "view/PartsMenu.h"
 #include "view/PartsTableModel.h"
 
@@ -121,11 +122,7 @@ void TfrmPriceView::showHelpTopic(const QString& topic) {
 }
 
 void TfrmPriceView::openSettingAddress(const QString& key) {
-    // Only web addresses: the setting must not make the program open anything else.
-    const QUrl address(Settings().text(Section::Settings, key).trimmed(), QUrl::StrictMode);
-    const QString scheme = address.scheme().toLower();
-    if (!address.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) ||
-        address.host().isEmpty() || !prompter().openDocument(address.toString(QUrl::FullyEncoded)))
+    if (!OpenWebAddress(Settings().text(Section::Settings, key)))
         ShowMessageBox(QStringLiteral("The address in the setting ") + key + QStringLiteral(" could not be opened."),
                        QStringLiteral("Help"), MessageStyle::IconWarning);
 }

@@ -29,6 +29,20 @@ void startProgram(const TestEnvironment& env) {
     InitProgramState(App(), env.programFolder(), QStringLiteral("2.2.2"));
 }
 
+// The installed program's default book, with the settings naming its folder; returns its path.
+QString InstallDefaultBook(TestEnvironment& env) {
+    const QString book = InstallProgramWithBook(env);
+    Settings().setText(QStringLiteral("Settings"), QStringLiteral("PRBFolder"), App().prbFolder);
+    return book;
+}
+
+// Shows the window and waits until it has opened the default book.
+bool ShowWithDefaultBook(TfrmPriceView& window, const TestEnvironment& env) {
+    App().dataFolder = env.root() + QStringLiteral("data/");
+    window.show();
+    return QTest::qWaitFor([] { return !App().logging; });
+}
+
 QStringList menuCaptions(const TfrmPriceView& window) {
     QStringList captions;
     for (const QAction* action : window.menuBar()->actions()) {
@@ -86,8 +100,7 @@ private Q_SLOTS:
 
     void openingTheDefaultBookShowsItAndClosesTheLog() {
         TestEnvironment env;
-        const QString book = InstallProgramWithBook(env);
-        Settings().setText(QStringLiteral("Settings"), QStringLiteral("PRBFolder"), App().prbFolder);
+        const QString book = InstallDefaultBook(env);
         Settings().setText(QStringLiteral("Settings"), QStringLiteral("DataFolder"), App().dataFolder);
         TfrmPriceView window;
         App().dataFolder = env.root() + QStringLiteral("data/");
@@ -111,13 +124,9 @@ private Q_SLOTS:
 
     void oldFormatBookHasNoSizeOrFinishColumn() {
         TestEnvironment env;
-        const QString book = InstallProgramWithBook(env);
-        MakeTestBook(book, QVariant());
-        Settings().setText(QStringLiteral("Settings"), QStringLiteral("PRBFolder"), App().prbFolder);
+        MakeTestBook(InstallDefaultBook(env), QVariant());
         TfrmPriceView window;
-        App().dataFolder = env.root() + QStringLiteral("data/");
-        window.show();
-        QTRY_VERIFY(!App().logging);
+        QVERIFY(ShowWithDefaultBook(window, env));
         const QTableView* grid = window.findChild<QTableView*>(QStringLiteral("tvParts"));
         QStringList captions;
         for (int column = 0; column < grid->model()->columnCount(); ++column) {
@@ -132,12 +141,9 @@ private Q_SLOTS:
 
     void searchCategoryAndZeroPricedItems() {
         TestEnvironment env;
-        const QString book = InstallProgramWithBook(env);
-        Settings().setText(QStringLiteral("Settings"), QStringLiteral("PRBFolder"), App().prbFolder);
+        InstallDefaultBook(env);
         TfrmPriceView window;
-        App().dataFolder = env.root() + QStringLiteral("data/");
-        window.show();
-        QTRY_VERIFY(!App().logging);
+        QVERIFY(ShowWithDefaultBook(window, env));
         const QAbstractItemModel* model = window.findChild<QTableView*>(QStringLiteral("tvParts"))->model();
         QCOMPARE(model->rowCount(), TestBookPricedParts);
 
@@ -167,12 +173,9 @@ private Q_SLOTS:
     // lists the ordered rows, and a row set to 0 leaves it with the cursor on its neighbour.
     void orderedItemsAndTheirTotals() {
         TestEnvironment env;
-        const QString book = InstallProgramWithBook(env);
-        Settings().setText(QStringLiteral("Settings"), QStringLiteral("PRBFolder"), App().prbFolder);
+        InstallDefaultBook(env);
         TfrmPriceView window;
-        App().dataFolder = env.root() + QStringLiteral("data/");
-        window.show();
-        QTRY_VERIFY(!App().logging);
+        QVERIFY(ShowWithDefaultBook(window, env));
         auto* grid = window.findChild<QTableView*>(QStringLiteral("tvParts"));
         QAbstractItemModel* model = grid->model();
         auto* totals = window.findChild<QLabel*>(QStringLiteral("lblPOTotal"));
@@ -240,9 +243,7 @@ private Q_SLOTS:
 
     void missingBookOpensThePicker() {
         TestEnvironment env;
-        const QString book = InstallProgramWithBook(env);
-        QFile::remove(book);
-        Settings().setText(QStringLiteral("Settings"), QStringLiteral("PRBFolder"), App().prbFolder);
+        QFile::remove(InstallDefaultBook(env));
         TfrmPriceView window;
         App().dataFolder = env.root() + QStringLiteral("data/");
         QString pickerTitle;
