@@ -21,7 +21,7 @@ public:
         CategoryByZorvan,   // category = first two characters of Zorvan
         CategoryByCatNo,    // category = CatNo (without either: first two characters of PartNo)
         PurchaseOrders,     // the Purchase Order menu, and the Qty column
-        TechSpecLinks,      // the Abbr table of technical specification links
+        TechSpecLinks,      // the Abbr table of data-sheet links
         ItemSelection,      // "Add via Select mode", when the book also has the GroupName column
         PricesTo3Decimals,  // "Prices to 3 decimals" may be chosen
         CategoryPageBreaks, // "Page Breaks between Categories" in the printable price book

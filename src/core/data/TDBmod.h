@@ -63,7 +63,7 @@ public:
     QString GroupNameOf(const QString& groupCode);
     double GroupListMarkUp(const QString& groupCode);
     double GroupOnFactor(const QString& groupCode);
-    // Opens the abbreviation's technical specification page in the browser (http and https
+    // Opens the abbreviation's data sheet (its TechSpecURL) in the browser (http and https
     // addresses only: a book from outside must not make the program open anything else).
     void OpenTechSpec(const QVariant& abbreviation);
     bool LocatePipe(const QVariant& abbreviation);

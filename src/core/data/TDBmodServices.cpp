@@ -1,5 +1,5 @@
 // The small data services of the data module: word search, captions, finishes, groups, pipe and
-// outlet look-ups, technical specification links and part size texts.
+// outlet look-ups, data-sheet links and part size texts.
 #include "TDBmod.h"
 
 #include "shared/NumberText.h"

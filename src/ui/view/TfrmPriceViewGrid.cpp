@@ -1,4 +1,4 @@
-// The main window's mouse on the parts grid: the technical specification link, the right-button
+// The main window's mouse on the parts grid: the data-sheet link, the right-button
 // menu with the bulk Print marks; and the Help menu.
 #include "TfrmPriceView.h"
 
@@ -58,7 +58,7 @@ bool TfrmPriceView::eventFilter(QObject* watched, QEvent* event) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::RightButton) {
             const QModelIndex cell = m_grid->indexAt(mouse->position().toPoint());
-            // Rows with a specification link open it on a right click on any of their cells.
+            // Rows with a data-sheet link open it on a right click on any of their cells.
             if (cell.isValid() && FormatVersion::featuresOf(m_opener->book().formatVersion).techSpecLinks &&
                 m_partsModel->fieldValue(cell.row(), QStringLiteral("TechSpecURLavail")).toLongLong() != 0)
                 m_dbmod->OpenTechSpec(m_partsModel->fieldValue(cell.row(), QStringLiteral("Abbr")));
