@@ -12,19 +12,20 @@
 // costs, not the generator's leftovers.
 
 #include "app/AppState.h"
+#include "app/SettingsStore.h"
 #include "app/StartUp.h"
-#include "data/Connection.h"
-#include "data/DataSet.h"
-#include "data/FilterOnlyHost.h"
-#include "data/FormatVersion.h"
-#include "data/PriceBookOpener.h"
-#include "data/SchemaFiles.h"
-#include "data/TDBmod.h"
+#include "book/FilterOnlyHost.h"
+#include "book/FormatVersion.h"
+#include "book/PartsQuery.h"
+#include "book/PriceBookOpener.h"
+#include "book/SearchFilters.h"
+#include "book/TDBmod.h"
 #include "demo/DemoData.h"
+#include "engine/Connection.h"
+#include "engine/DataSet.h"
+#include "engine/SchemaFiles.h"
 #include "shared/ScriptedPrompter.h"
-#include "view/PartsQuery.h"
 #include "view/PartsTableModel.h"
-#include "view/SearchFilters.h"
 
 #include "BareRows.h"
 
@@ -209,7 +210,7 @@ int main(int argc, char** argv) {
     App().matlPath = App().prbFolder + QStringLiteral("Matl.mdb");
     for (const QString& folder : {programFolder, App().dataFolder, App().prbFolder})
         QDir().mkpath(folder);
-    const QString password = Connection::settingsPassword();
+    const QString password = DatabasePassword();
     for (const char* name : {"XPrbComp", "GroupsInit", "PRBCats"}) {
         const QString schema = QString::fromUtf8(name);
         if (auto made = CreateDatabaseFromSchema(programFolder + schema + QStringLiteral(".mdb"), schema, password);

@@ -3,9 +3,9 @@
 //
 //   bench_search [--parts N] [--runs N] [--pattern LIKE-PATTERN]
 
-#include "data/Connection.h"
-#include "data/DataSet.h"
-#include "data/Transaction.h"
+#include "engine/Connection.h"
+#include "engine/DataSet.h"
+#include "engine/Transaction.h"
 
 #include "BareRows.h"
 

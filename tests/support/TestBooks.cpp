@@ -4,9 +4,9 @@
 
 #include "app/AppState.h"
 #include "app/StartUp.h"
-#include "data/Connection.h"
-#include "data/SchemaFiles.h"
 #include "demo/DemoData.h"
+#include "engine/Connection.h"
+#include "engine/SchemaFiles.h"
 
 #include <QDir>
 

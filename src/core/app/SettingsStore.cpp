@@ -121,3 +121,7 @@ bool WriteRegistryValue(SettingsStore& store, const QString& section, const QStr
     store.setText(section, key, value);
     return store.sync();
 }
+
+QString DatabasePassword() {
+    return Settings().text(Section::Settings, QStringLiteral("DatabasePassword"));
+}

@@ -58,6 +58,9 @@ private:
 SettingsStore& Settings();
 void SetSettingsStore(SettingsStore* store);
 
+// The password every database file of the program is keyed with (setting DatabasePassword).
+QString DatabasePassword();
+
 // Ensures the section exists for writing; false when the store cannot be written.
 bool EnsureRegistryKey(SettingsStore& store, const QString& section);
 // Writes one value at once; false when the store cannot be written.

@@ -1,10 +1,10 @@
 #include "CompanyDatabaseWriter.h"
 
 #include "DemoRandom.h"
-#include "data/Connection.h"
-#include "data/DataSet.h"
-#include "data/SchemaFiles.h"
-#include "data/Transaction.h"
+#include "engine/Connection.h"
+#include "engine/DataSet.h"
+#include "engine/SchemaFiles.h"
+#include "engine/Transaction.h"
 
 namespace {
 

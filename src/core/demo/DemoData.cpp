@@ -1,11 +1,12 @@
 #include "DemoData.h"
+#include "app/SettingsStore.h"
 
 #include "CompanyDatabaseWriter.h"
 #include "DemoPriceList.h"
 #include "MaterialDatabaseWriter.h"
 #include "PriceBookWriter.h"
 #include "PriceFileWriter.h"
-#include "data/Connection.h"
+#include "engine/Connection.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -14,7 +15,7 @@
 namespace {
 
 QString Password(const DemoOptions& options) {
-    return options.password.isEmpty() ? Connection::settingsPassword() : options.password;
+    return options.password.isEmpty() ? DatabasePassword() : options.password;
 }
 
 QString Count(qsizetype n, const char* what) {

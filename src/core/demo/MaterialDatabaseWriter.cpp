@@ -1,8 +1,8 @@
 #include "MaterialDatabaseWriter.h"
 
-#include "data/Connection.h"
-#include "data/SchemaFiles.h"
-#include "data/Transaction.h"
+#include "engine/Connection.h"
+#include "engine/SchemaFiles.h"
+#include "engine/Transaction.h"
 
 #include <QStringList>
 

@@ -1,12 +1,12 @@
 #include "PriceBookWriter.h"
 
-#include "data/TDBmod.h"
+#include "book/TDBmod.h"
 
 #include "DemoRandom.h"
-#include "data/Connection.h"
-#include "data/FormatVersion.h"
-#include "data/SchemaFiles.h"
-#include "data/Transaction.h"
+#include "book/FormatVersion.h"
+#include "engine/Connection.h"
+#include "engine/SchemaFiles.h"
+#include "engine/Transaction.h"
 #include "shared/NumberText.h"
 
 #include <QHash>

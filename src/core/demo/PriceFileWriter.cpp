@@ -1,7 +1,7 @@
 #include "PriceFileWriter.h"
 
 #include "DemoRandom.h"
-#include "data/SpreadsheetWriter.h"
+#include "files/SpreadsheetWriter.h"
 
 #include <QFile>
 #include <QSaveFile>

@@ -2,8 +2,8 @@
 
 #include "ItemSelectionHost.h"
 
-#include "data/DataSet.h"
-#include "data/TDBmod.h"
+#include "book/TDBmod.h"
+#include "engine/DataSet.h"
 #include "shared/NumberText.h"
 #include "shared/Prompter.h"
 #include "shared/TextHelpers.h"

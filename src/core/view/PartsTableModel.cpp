@@ -1,9 +1,9 @@
 #include "PartsTableModel.h"
 
 #include "QuantityEntry.h"
-#include "data/DataSet.h"
-#include "data/DisplayStyles.h"
-#include "data/Transaction.h"
+#include "book/DisplayStyles.h"
+#include "engine/DataSet.h"
+#include "engine/Transaction.h"
 #include "shared/NumberText.h"
 #include "shared/Prompter.h"
 

@@ -1,6 +1,6 @@
 #include "PoTotals.h"
 
-#include "data/TDBmod.h"
+#include "book/TDBmod.h"
 #include "shared/NumberText.h"
 
 namespace {

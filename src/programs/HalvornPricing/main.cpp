@@ -6,6 +6,7 @@
 #include "app/ProgramLog.h"
 #include "app/StartUp.h"
 #include "app/TFrmSplash.h"
+#include "book/EngineSetup.h"
 #include "shared/OsVersion.h"
 #include "shared/TfrmUpdating.h"
 #include "shared/VersionInfo.h"
@@ -19,6 +20,7 @@
 int main(int argc, char* argv[]) {
     GuardedApplication application(argc, argv);
     InstallCrashHandlers();
+    ConnectEngineToProgram(WindowCacheKiB);
     AppState& app = App();
     GuardedApplication::setApplicationName(app.applicationTitle);
 

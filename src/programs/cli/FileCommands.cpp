@@ -1,8 +1,9 @@
 #include "FileCommands.h"
+#include "app/SettingsStore.h"
 
-#include "data/DataSet.h"
-#include "data/FormatVersion.h"
-#include "data/OpenDatabase.h"
+#include "book/FormatVersion.h"
+#include "engine/DataSet.h"
+#include "files/OpenDatabase.h"
 
 #include <QTextStream>
 
@@ -55,7 +56,7 @@ int RunInfoCommand(const QStringList& arguments) {
         return fail(QStringLiteral("usage: info FILE"), 2);
     const QString path = arguments.first();
     Connection connection;
-    const auto opened = OpenDatabaseFileWithSettingsPassword(connection, path);
+    const auto opened = OpenDatabaseFile(connection, path, DatabasePassword());
     if (!opened)
         return fail(opened.error().message);
 
@@ -103,7 +104,7 @@ int RunDumpCommand(const QStringList& arguments) {
         return fail(QStringLiteral("usage: dump FILE TABLE [--csv]"), 2);
 
     Connection connection;
-    const auto opened = OpenDatabaseFileWithSettingsPassword(connection, positional[0]);
+    const auto opened = OpenDatabaseFile(connection, positional[0], DatabasePassword());
     if (!opened)
         return fail(opened.error().message);
     QString table;

@@ -1,15 +1,16 @@
 #include "SearchCommand.h"
+#include "app/SettingsStore.h"
 
 #include "app/AppState.h"
-#include "data/FilterOnlyHost.h"
-#include "data/FormatVersion.h"
-#include "data/OpenDatabase.h"
-#include "data/PriceBookOpener.h"
-#include "data/TDBmod.h"
+#include "book/FilterOnlyHost.h"
+#include "book/FormatVersion.h"
+#include "book/PartsQuery.h"
+#include "book/PriceBookOpener.h"
+#include "book/SearchFilters.h"
+#include "book/TDBmod.h"
+#include "files/OpenDatabase.h"
 #include "shared/NumberText.h"
 #include "shared/ScriptedPrompter.h"
-#include "view/PartsQuery.h"
-#include "view/SearchFilters.h"
 
 #include <QFileInfo>
 #include <QTextStream>
@@ -213,7 +214,7 @@ std::expected<void, Failure> search(const SearchOptions& options) {
     const QFileInfo book(options.book);
     if (!book.isFile())
         return std::unexpected(Failure{QStringLiteral("cannot find the price book %1").arg(options.book)});
-    if (auto opened = OpenDatabaseFileWithSettingsPassword(dbmod.aconParts, options.book); !opened)
+    if (auto opened = OpenDatabaseFile(dbmod.aconParts, options.book, DatabasePassword()); !opened)
         return std::unexpected(Failure{options.book + QStringLiteral(": ") + opened.error().message});
     AppState& app = App();
     app.prbFolder = book.absolutePath() + QLatin1Char('/');
@@ -239,7 +240,7 @@ std::expected<void, Failure> search(const SearchOptions& options) {
         if (!dbmod.adsSynonyms.isOpen()) {
             // Tell why the file would not open, when that was the problem.
             Connection probe;
-            const auto opened = OpenDatabaseFileWithSettingsPassword(probe, options.matl);
+            const auto opened = OpenDatabaseFile(probe, options.matl, DatabasePassword());
             return std::unexpected(Failure{
                 options.matl + QStringLiteral(": ") +
                 (opened ? shownMessage(prompter, QStringLiteral("no Synonyms table")) : opened.error().message)});

@@ -1,9 +1,12 @@
 #include "CliCommands.h"
 
+#include "book/EngineSetup.h"
+
 #include <QCoreApplication>
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("halvorn-pricing-cli"));
+    ConnectEngineToProgram(WindowCacheKiB);
     return RunCli(QCoreApplication::arguments().mid(1));
 }

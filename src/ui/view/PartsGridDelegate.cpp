@@ -1,6 +1,6 @@
 #include "PartsGridDelegate.h"
 
-#include "data/DisplayStyles.h"
+#include "book/DisplayStyles.h"
 #include "view/PartsTableModel.h"
 
 #include <QComboBox>

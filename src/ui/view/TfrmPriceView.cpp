@@ -6,7 +6,7 @@
 #include "app/ProgramLog.h"
 #include "app/SettingsStore.h"
 #include "app/StartUp.h"
-#include "data/TDBmod.h"
+#include "book/TDBmod.h"
 #include "shared/MaintenanceCheck.h"
 #include "shared/ProgramRunner.h"
 #include "shared/Prompter.h"

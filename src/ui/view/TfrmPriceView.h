@@ -1,11 +1,11 @@
 #pragma once
 
 #include "app/MainSettings.h"
-#include "data/PriceBookOpener.h"
-#include "data/PriceViewHost.h"
+#include "book/PartsQuery.h"
+#include "book/PriceBookOpener.h"
+#include "book/PriceViewHost.h"
 #include "view/ItemSelectionHost.h"
 #include "view/PartsColumns.h"
-#include "view/PartsQuery.h"
 #include "view/PriceViewMenus.h"
 
 #include <QMainWindow>

@@ -2,11 +2,11 @@
 #include "TfrmPriceView.h"
 
 #include "app/AppState.h"
-#include "data/TDBmod.h"
+#include "book/SearchFilters.h"
+#include "book/TDBmod.h"
 #include "shared/NumberText.h"
 #include "view/PartsGridDelegate.h"
 #include "view/PartsTableModel.h"
-#include "view/SearchFilters.h"
 
 #include <QAction>
 #include <QCheckBox>

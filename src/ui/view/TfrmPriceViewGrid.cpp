@@ -4,8 +4,8 @@
 
 #include "app/AppState.h"
 #include "app/SettingsStore.h"
-#include "data/FormatVersion.h"
-#include "data/TDBmod.h"
+#include "book/FormatVersion.h"
+#include "book/TDBmod.h"
 #include "shared/Prompter.h"
 #include "shared/SystemServices.h"
 #include "view/PartsMenu.h"

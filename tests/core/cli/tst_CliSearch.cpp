@@ -1,8 +1,9 @@
 #include "CliRunner.h"
 #include "TestEnvironment.h"
+#include "app/SettingsStore.h"
 
-#include "data/Connection.h"
-#include "data/DataSet.h"
+#include "engine/Connection.h"
+#include "engine/DataSet.h"
 
 #include <QTest>
 
@@ -40,7 +41,7 @@ private:
 
     QStringList expectedIds(const QString& where) {
         Connection book;
-        if (!book.openWithSettingsPassword(m_book))
+        if (!book.open(m_book, DatabasePassword()))
             return {QStringLiteral("cannot open the book")};
         DataSet parts(&book);
         const QString sql = QStringLiteral("SELECT ID FROM Parts") + (where.isEmpty() ? QString() : " WHERE " + where) +
@@ -69,7 +70,7 @@ private Q_SLOTS:
         // Known rows on top of the demo book: one without a price, one whose description says
         // GAL where the others say GALVANIZED, and two valves without a Zorvan number.
         Connection book;
-        QVERIFY(book.openWithSettingsPassword(m_book));
+        QVERIFY(book.open(m_book, DatabasePassword()));
         m_zeroPricedId =
             book.scalar(QStringLiteral("SELECT min(ID) FROM Parts WHERE \"Desc\" LIKE '%BLACK%'"))->toString();
         QVERIFY(book.exec(QStringLiteral("UPDATE Parts SET Price = 0 WHERE ID = ?"), {m_zeroPricedId}));
@@ -110,7 +111,7 @@ private Q_SLOTS:
     // when it has none), each alternative "Desc" LIKE '%w%': the rows a search should find.
     QStringList expectedSearch(const QStringList& words, bool synonyms) {
         Connection matl;
-        if (!matl.openWithSettingsPassword(m_matl))
+        if (!matl.open(m_matl, DatabasePassword()))
             return {QStringLiteral("cannot open the material database")};
         QStringList conditions;
         for (const QString& word : words) {

@@ -2,14 +2,15 @@
 // to the next (price files, material database and books name the same parts).
 
 #include "TestEnvironment.h"
+#include "app/SettingsStore.h"
 
-#include "data/Connection.h"
-#include "data/DataSet.h"
-#include "data/FormatVersion.h"
-#include "data/XlsxReader.h"
+#include "book/FormatVersion.h"
 #include "demo/DemoArguments.h"
 #include "demo/DemoData.h"
 #include "demo/PriceFileWriter.h"
+#include "engine/Connection.h"
+#include "engine/DataSet.h"
+#include "files/XlsxReader.h"
 #include "shared/NumberText.h"
 
 #include <QDir>
@@ -32,7 +33,7 @@ DemoOptions SmallOptions(quint64 seed = 7) {
 // Every row of every table as text, in row order (the files' bytes differ by their encryption salt).
 QStringList Dump(const QString& path) {
     Connection db;
-    if (!db.open(path, Connection::settingsPassword()))
+    if (!db.open(path, DatabasePassword()))
         return {QStringLiteral("<cannot open>")};
     QStringList lines;
     for (const QString& table : db.tableNames()) {
@@ -52,7 +53,7 @@ QStringList Dump(const QString& path) {
 
 QStringList Column(const QString& path, const QString& sql, const QString& field) {
     Connection db;
-    if (!db.open(path, Connection::settingsPassword()))
+    if (!db.open(path, DatabasePassword()))
         return {};
     DataSet ds(&db);
     if (!ds.open(sql))
@@ -65,7 +66,7 @@ QStringList Column(const QString& path, const QString& sql, const QString& field
 
 QVariant Scalar(const QString& path, const QString& sql) {
     Connection db;
-    if (!db.open(path, Connection::settingsPassword()))
+    if (!db.open(path, DatabasePassword()))
         return QStringLiteral("<cannot open>");
     auto value = db.scalar(sql);
     return value ? *value : QVariant(QStringLiteral("<error: ") + value.error().message + QLatin1Char('>'));
@@ -300,12 +301,12 @@ private Q_SLOTS:
         QVERIFY(Scalar(old, QStringLiteral("SELECT PriceDate FROM System")).toString() < QStringLiteral("2026-02-02"));
         QHash<QString, double> current;
         Connection db;
-        QVERIFY(db.open(book, Connection::settingsPassword()));
+        QVERIFY(db.open(book, DatabasePassword()));
         DataSet parts(&db);
         QVERIFY(parts.open(QStringLiteral("SELECT PentracPartName, Price FROM Parts")));
         for (parts.first(); !parts.eof(); parts.next())
             current.insert(parts.text(QStringLiteral("PentracPartName")), parts.number(QStringLiteral("Price")));
-        QVERIFY(db.open(old, Connection::settingsPassword()));
+        QVERIFY(db.open(old, DatabasePassword()));
         QVERIFY(parts.open(QStringLiteral("SELECT PentracPartName, Price FROM Parts")));
         int same = 0, lower = 0, higher = 0;
         for (parts.first(); !parts.eof(); parts.next()) {
@@ -336,7 +337,7 @@ private Q_SLOTS:
             return QSet<QString>(names.cbegin(), names.cend());
         }();
         Connection db;
-        QVERIFY(db.open(file(QLatin1String(DemoData::BookName)), Connection::settingsPassword()));
+        QVERIFY(db.open(file(QLatin1String(DemoData::BookName)), DatabasePassword()));
         DataSet book(&db);
         QVERIFY(book.open(QStringLiteral("SELECT * FROM Parts")));
         QHash<QString, qsizetype> bookRow;

@@ -1,7 +1,7 @@
 #include "TestBooks.h"
 #include "TestEnvironment.h"
 
-#include "data/TDBmod.h"
+#include "book/TDBmod.h"
 #include "view/ItemSelection.h"
 #include "view/ItemSelectionHost.h"
 

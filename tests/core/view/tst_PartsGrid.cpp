@@ -1,9 +1,9 @@
 #include "TestBooks.h"
 #include "TestEnvironment.h"
 
-#include "data/Connection.h"
-#include "data/DataSet.h"
-#include "data/DisplayStyles.h"
+#include "book/DisplayStyles.h"
+#include "engine/Connection.h"
+#include "engine/DataSet.h"
 #include "view/PartsTableModel.h"
 
 #include <QTest>

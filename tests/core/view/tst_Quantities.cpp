@@ -1,7 +1,7 @@
 #include "TestBooks.h"
 #include "TestEnvironment.h"
 
-#include "data/TDBmod.h"
+#include "book/TDBmod.h"
 #include "view/PartsMenu.h"
 #include "view/PartsTableModel.h"
 #include "view/PoTotals.h"

@@ -1,0 +1,8 @@
+#pragma once
+
+// Ties the database engine to this program: the page cache by use, and the last query opened
+// remembered in the program state for error reports. Called once by each program at start.
+void ConnectEngineToProgram(int cacheKiB);
+
+// The page cache of the window, which searches the same book again and again.
+inline constexpr int WindowCacheKiB = 65536;

@@ -1,0 +1,339 @@
+#include "PriceBookOpener.h"
+#include "app/SettingsStore.h"
+
+#include "app/AppState.h"
+#include "app/ProgramLog.h"
+#include "app/StartUp.h"
+#include "book/PriceViewHost.h"
+#include "book/TDBmod.h"
+#include "engine/KeyDerivation.h"
+#include "shared/Prompter.h"
+#include "shared/SystemServices.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace {
+
+const QString notAllFiles = QStringLiteral("You have Admin priviledges, but do not have all needed files.");
+const QString reinstall = QStringLiteral("Please Re-install the program to load these files.");
+
+// Read-only files are made writable before they are opened or replaced.
+void clearAttributes(const QString& path) {
+    if (QFileInfo::exists(path))
+        QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner | QFileDevice::ReadOwner);
+}
+
+bool copyFile(const QString& from, const QString& to) {
+    return QFile::copy(from, to);
+}
+
+// Ends the busy cursor however a step leaves.
+class BusyScope {
+public:
+    explicit BusyScope(PriceViewHost& host)
+        : m_host(host) {
+        m_host.setBusy(true);
+    }
+    ~BusyScope() { m_host.setBusy(false); }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+private:
+    PriceViewHost& m_host;
+};
+
+} // namespace
+
+bool IsTemporaryDownloadFolder(const QString& folder) {
+    if (folder.contains(QLatin1String("Temporary Internet Files"), Qt::CaseInsensitive))
+        return true;
+    // Mail programs and browsers open attachments from their caches and temporary folders.
+    const QString path = QDir::cleanPath(folder) + QLatin1Char('/');
+    const QString cache = QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation));
+    if (!cache.isEmpty() && path.startsWith(cache + QLatin1Char('/')))
+        return true;
+    return path.startsWith(QLatin1String("/tmp/mozilla_"));
+}
+
+PriceBookOpener::PriceBookOpener(TDBmod& dbmod, AppState& state, PriceViewHost& host)
+    : m_db(dbmod)
+    , m_app(state)
+    , m_host(host) {}
+
+bool PriceBookOpener::bookOpen() const {
+    return m_db.aconParts.isOpen();
+}
+
+QString PriceBookOpener::caption() const {
+    QString text = QStringLiteral("Halvorn Fire Prices ");
+    if (!m_app.cleanTitle)
+        text += m_app.programVersion + QStringLiteral("    Book: ") +
+                (m_app.defaultPrb.isEmpty() ? QStringLiteral("No Book Selected") : m_app.defaultPrb);
+    return text;
+}
+
+bool PriceBookOpener::openCompanyDatabase() {
+    const QString path = m_app.dataFolder + QStringLiteral("PrbComp.mdb");
+    const QString templatePath = m_app.programFolder + QStringLiteral("XPrbComp.mdb");
+    TraceLine(QStringLiteral("Connecting PrbComp.mdb"));
+    m_db.aconCompany.close();
+    if (m_app.admin)
+        clearAttributes(path);
+    if (!m_db.aconCompany.open(path, DatabasePassword())) {
+        TraceLine(QStringLiteral("Repairing PrbComp.mdb"));
+        m_db.RepairDatabase(path);
+        if (!m_db.aconCompany.open(path, DatabasePassword())) {
+            const QString text = QStringLiteral("Could not repair: \r\n") + path + QStringLiteral("\r\n\r\n");
+            if (!QFileInfo::exists(templatePath)) {
+                ShowMessageBox(text + QStringLiteral("You may need to re-install the program and delete this file."),
+                               QStringLiteral("Corrupted Company database"), MessageStyle::IconWarning);
+                m_host.setBusy(false);
+                m_host.endProgram();
+                return false;
+            }
+            if (ShowMessageBox(text + QStringLiteral("Is it OK to delete it and start with a blank copy?"),
+                               QStringLiteral("Corrupted Company database"),
+                               MessageStyle::YesNoQuestion) == MessageResult::Yes) {
+                clearAttributes(path);
+                QFile::remove(path);
+                if (copyFile(templatePath, path))
+                    QFile::remove(templatePath);
+                (void)m_db.aconCompany.open(path, DatabasePassword());
+            }
+        }
+    }
+    TraceLine(QStringLiteral("Active adsCompany"));
+    // Without a usable company database the program goes on without companies.
+    if (m_db.aconCompany.isOpen())
+        (void)m_db.adsCompany.open(QStringLiteral("SELECT * FROM Company ORDER BY company"));
+    return true;
+}
+
+void PriceBookOpener::DefineDB() {
+    BusyScope busy(m_host);
+    TraceLine(QStringLiteral("DefineDB called"));
+    // The keys of the files opened below are derived in the background meanwhile, in the order
+    // of opening; the company database may still be its template.
+    {
+        const QString company = m_app.dataFolder + QStringLiteral("PrbComp.mdb");
+        PrefetchKeys({QFileInfo::exists(company) ? company : m_app.programFolder + QStringLiteral("XPrbComp.mdb"),
+                      m_app.prbFolder + m_app.defaultPrb, m_app.dataFolder + QStringLiteral("Groups.mdb"),
+                      m_app.programFolder + QStringLiteral("GroupsInit.mdb")},
+                     DatabasePassword());
+    }
+    m_continue = true;
+    m_host.setEmptyGridText(QStringLiteral("No Data to display"));
+
+    // 2-3: the company database, copied from its template at the first start.
+    const QString companyPath = m_app.dataFolder + QStringLiteral("PrbComp.mdb");
+    const QString companyTemplate = m_app.programFolder + QStringLiteral("XPrbComp.mdb");
+    if (!QFileInfo::exists(companyPath) && QFileInfo::exists(companyTemplate)) {
+        TraceLine(QStringLiteral("CopyFile XPrbComp.mdb"));
+        if (copyFile(companyTemplate, companyPath))
+            QFile::remove(companyTemplate);
+    }
+    if (QFileInfo::exists(companyPath)) {
+        if (!openCompanyDatabase())
+            return;
+    } else if (m_app.admin) {
+        TraceLine(QStringLiteral("Missing admin files"));
+        m_host.setBusy(false);
+        ShowMessageBox(notAllFiles + QStringLiteral("\r\n(") + companyPath + QStringLiteral(")\r\n") + reinstall,
+                       QStringLiteral("Can Not Continue"), MessageStyle::IconWarning);
+        m_host.endProgram();
+        return;
+    }
+
+    TraceLine(QStringLiteral("Set Caption"));
+    m_host.setCaption(caption());
+
+    // 5: an administrator's own view needs the master categories.
+    if (!m_app.viewAsCustomer) {
+        const QString categories = m_app.programFolder + QStringLiteral("PRBCats.mdb");
+        if (!QFileInfo::exists(categories)) {
+            TraceLine(QStringLiteral("PRBCats.mdb does not exist"));
+            if (m_app.admin)
+                ShowMessageBox(notAllFiles + QStringLiteral("\r\n(") + categories + QStringLiteral(")\r\n") + reinstall,
+                               QStringLiteral("Can Not Continue"), MessageStyle::IconWarning);
+            m_host.setBusy(false);
+            m_host.endProgram();
+            return;
+        }
+    } else if (m_app.defaultPrb.isEmpty()) {
+        TraceLine(QStringLiteral("Send to Select PRB 1"));
+        m_host.postSelectPriceBook();
+        return;
+    }
+
+    // 6-8: the book itself.
+    QString path = m_app.prbFolder + m_app.defaultPrb;
+    TraceLine(QStringLiteral("Define Datafile: ") + path);
+    if (!QFileInfo::exists(path) || QFileInfo(path).isDir()) {
+        TraceLine(QStringLiteral("Datafile does not exist"));
+        m_host.setCaption(QStringLiteral("Halvorn Fire Prices   No Book Selected"));
+        m_app.defaultPrb.clear();
+        TraceLine(QStringLiteral("Send to Select PRB 2"));
+        m_host.postSelectPriceBook();
+        TraceLine(QStringLiteral("Hide Splash"));
+        m_host.closeSplash();
+        return;
+    }
+    if (m_app.defaultPrb.isEmpty()) {
+        TraceLine(QStringLiteral("Send to Select PRB 3"));
+        m_host.postSelectPriceBook();
+        return;
+    }
+    TraceLine(QStringLiteral("Check Temp Location"));
+    PlaceBook(m_app.prbFolder, m_app.defaultPrb);
+
+    // 10: the categories, through a second connection to the book.
+    m_db.aconCategories.close();
+    TraceLine(QStringLiteral("turn off readonly flag: ") + path);
+    clearAttributes(path);
+    TraceLine(QStringLiteral("Connect aconCategories"));
+    path = m_app.prbFolder + m_app.defaultPrb;
+    bool categoriesOpen = m_db.aconCategories.open(path, DatabasePassword()).has_value();
+    TraceLine(QStringLiteral("adsCategories Active setting"));
+    if (categoriesOpen)
+        categoriesOpen = m_db.adsCategories.open(QStringLiteral("SELECT * FROM Categories ORDER BY CatNo")).has_value();
+    if (!categoriesOpen) {
+        m_host.closeSplash();
+        PRBException(path);
+    }
+
+    // 11: the groups database.
+    if (m_continue)
+        openGroups();
+
+    // 12: the parts.
+    m_db.aconParts.close();
+    if (m_app.defaultPrb.isEmpty()) {
+        TraceLine(QStringLiteral("Send to Select PRB 4"));
+        m_host.postSelectPriceBook();
+        return;
+    }
+    path = m_app.prbFolder + m_app.defaultPrb;
+    if (!QFileInfo::exists(path)) {
+        m_host.setCaption(QStringLiteral("Halvorn Fire Prices   No Book Selected"));
+        m_app.defaultPrb.clear();
+        TraceLine(QStringLiteral("Send to Select PRB 5"));
+        m_host.postSelectPriceBook();
+        return;
+    }
+    if (m_app.admin)
+        clearAttributes(path);
+    if (m_continue && !m_db.aconParts.open(path, DatabasePassword()))
+        PRBException(path);
+    if (!m_continue)
+        m_db.aconParts.close();
+
+    // 13-14: commands follow the open book.
+    m_host.setBookCommandsEnabled(false, false);
+    if (m_db.aconParts.isOpen()) {
+        if (!RefreshParts()) {
+            m_db.aconParts.close();
+            TraceLine(QStringLiteral("Send to Select PRB 6"));
+            m_host.postSelectPriceBook();
+            m_host.applyBookState(false);
+            return;
+        }
+        m_suspendRefresh = true;
+        m_host.fillFilterLists();
+        if (m_book.formatVersion >= 10600)
+            (void)m_db.adsPartsAbbrs.open(QStringLiteral("SELECT * FROM Abbr"));
+        m_suspendRefresh = false;
+        m_host.setCaption(caption());
+        m_host.setBookCommandsEnabled(true, m_app.admin);
+        m_host.restoreSelectMode(m_book);
+    }
+
+    // 15
+    m_host.postCompanyUpdate();
+    m_host.applyBookState(m_db.aconParts.isOpen());
+    m_host.closeSplash();
+    FinishProgramLog(m_app, m_db.aconParts.isOpen() ? m_db.aconParts.path() : QString());
+    m_host.postPoTotals();
+}
+
+void PriceBookOpener::PlaceBook(const QString& folder, const QString& fileName) {
+    PlacePriceBook(m_app, folder, fileName);
+}
+
+void PlacePriceBook(AppState& app, const QString& folder, const QString& fileName) {
+    const QString source = folder + fileName;
+    if (!QFileInfo::exists(source))
+        return;
+    bool moved = false;
+    if (IsTemporaryDownloadFolder(folder)) {
+        const QString target =
+            IsTemporaryDownloadFolder(app.prbFolder) || app.prbFolder == folder ? app.dataFolder : app.prbFolder;
+        const QString question = QStringLiteral("This file is in a \"Temporary Internet Files\" folder.\r\n"
+                                                "Do you wish to save this file in the folder\r\n") +
+                                 target;
+        if (ShowMessageBox(question, QStringLiteral("Move"), MessageStyle::YesNoQuestion) == MessageResult::Yes) {
+            bool copy = true;
+            const QString destination = target + fileName;
+            if (QFileInfo::exists(destination)) {
+                copy = ShowMessageBox(QStringLiteral("The ") + fileName +
+                                          QStringLiteral(" file currently exists\r\nDo you wish to replace it?"),
+                                      QStringLiteral("Over Write"), MessageStyle::YesNoQuestion) == MessageResult::Yes;
+                if (copy) {
+                    clearAttributes(destination);
+                    if (!QFile::remove(destination)) {
+                        ShowMessageBox(QStringLiteral("Could not replace existing file"), QStringLiteral("PROBLEM"),
+                                       MessageStyle::IconWarning);
+                        copy = false;
+                    }
+                }
+            }
+            if (copy) {
+                EnsureFolder(target);
+                if (copyFile(source, destination)) {
+                    app.prbFolder = target;
+                    moved = true;
+                } else {
+                    ShowMessageBox(QStringLiteral("Could not copy file"), QStringLiteral("PROBLEM"),
+                                   MessageStyle::IconWarning);
+                }
+            }
+        }
+    }
+    app.defaultPrb = fileName;
+    if (!moved)
+        app.prbFolder = folder;
+}
+
+void PriceBookOpener::PRBException(const QString& path) {
+    TraceLine(QStringLiteral("PRBException called"));
+    m_host.setCaption(QStringLiteral("Halvorn Fire Prices"));
+    const QString question = QStringLiteral("The selected PRB file seems to be corrupted\r\n(") + path +
+                             QStringLiteral(")\r\n\r\nDo you wish to attempt to repair it?");
+    if (ShowMessageBox(question, QStringLiteral("Can Not open price book"), MessageStyle::YesNoQuestion) !=
+        MessageResult::Yes) {
+        m_continue = false;
+        m_host.postSelectPriceBook();
+        return;
+    }
+    m_db.aconCategories.close();
+    m_db.aconParts.close();
+    const QString replacement =
+        QStringLiteral("Please request a replacement PRB file or check your security settings.");
+    if (!m_db.RepairDatabase(path)) {
+        ShowMessageBox(replacement, QStringLiteral("Repair Unsuccessful"), MessageStyle::IconWarning);
+        m_continue = false;
+        m_host.postSelectPriceBook();
+        return;
+    }
+    const bool reopened =
+        m_db.aconCategories.open(path, DatabasePassword()) &&
+        m_db.adsCategories.open(QStringLiteral("SELECT * FROM Categories ORDER BY CatNo")).has_value();
+    if (!reopened) {
+        ShowMessageBox(QStringLiteral("File was repaired, but still could not be opened\r\n") + replacement,
+                       QStringLiteral("Open Unsuccessful"), MessageStyle::IconWarning);
+        m_continue = false;
+        m_host.postSelectPriceBook();
+    }
+}

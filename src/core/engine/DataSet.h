@@ -1,0 +1,181 @@
+#pragma once
+
+#include "engine/DbError.h"
+#include "engine/LargeBlockAllocator.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QDateTime>
+#include <QFlags>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <expected>
+#include <vector>
+
+class Connection;
+struct sqlite3_stmt;
+
+// A query whose whole result is read into memory on open: record count, moves, field by name,
+// and edit / append / post / delete of the current row written to the table at once by its `ID`.
+// Reopening reruns the query and sees every change posted before, on any connection.
+//
+// Moves follow the usual data set rules: first() sets bof(), last() sets eof(), next() on the
+// last row sets eof() and stays there, so "while (!ds.eof()) { ...; ds.next(); }" walks every row.
+// A pending edit is posted before a move, a locate or a reopen (a failing post throws
+// DbException there); close() discards it.
+class DataSet {
+public:
+    enum class State { Inactive, Browse, Edit, Insert };
+    enum LocateOption {
+        CaseInsensitive = 0x1,
+        PartialKey = 0x2, // the field's text begins with the value
+    };
+    Q_DECLARE_FLAGS(LocateOptions, LocateOption)
+
+    explicit DataSet(Connection* connection = nullptr);
+    ~DataSet();
+    DataSet(const DataSet&) = delete;
+    DataSet& operator=(const DataSet&) = delete;
+
+    // Changing the connection closes the data set.
+    void setConnection(Connection* connection);
+    Connection* connection() const { return m_connection; }
+
+    // The command text and its parameters (see Connection::exec for how they bind).
+    void setSql(const QString& sql) { m_sql = sql; }
+    const QString& sql() const { return m_sql; }
+    void setParams(const QVariantList& params) { m_params = params; }
+    void setNamedParams(const QVariantMap& named) { m_named = named; }
+    void setParam(const QString& name, const QVariant& value) { m_named.insert(name, value); }
+    void clearParams();
+    // The table that edits are written to; by default the one table all columns come from.
+    void setTableName(const QString& table) { m_tableName = table; }
+    QString tableName() const;
+
+    // Runs the query and reads every row; the first row becomes current. The query text becomes
+    // the program's last query text (for error reports) before it runs.
+    std::expected<void, DbError> open();
+    std::expected<void, DbError> open(const QString& sql, const QVariantList& params = {});
+    void close();
+    bool isOpen() const { return m_state != State::Inactive; }
+    State state() const { return m_state; }
+
+    qsizetype recordCount() const { return m_rowCount; }
+    bool isEmpty() const { return m_rowCount == 0; }
+    void first();
+    void next();
+    void prior();
+    void last();
+    // Makes row (0-based) current; false when there is no such row.
+    bool moveTo(qsizetype row);
+    bool eof() const { return m_eof; }
+    bool bof() const { return m_bof; }
+    // Index of the current row, -1 when there is none.
+    qsizetype recNo() const { return m_row; }
+
+    int fieldCount() const { return int(m_columns.size()); }
+    QString fieldName(int column) const;
+    QStringList fieldNames() const;
+    // The column's declared type in its table ("TEXT", "INTEGER", "DATE" ...), empty for expressions.
+    QString fieldType(int column) const;
+    // Field names match without regard to case; -1 when missing.
+    int fieldIndex(const QString& name) const;
+    bool hasField(const QString& name) const { return fieldIndex(name) >= 0; }
+
+    // The current row's value (the edit buffer while editing); null when there is no row.
+    // field() throws DbException (kind FieldNotFound, "Field 'X' not found") for a missing
+    // field: callers probe optional columns that way.
+    QVariant field(const QString& name) const;
+    QVariant value(int column) const;
+    QVariant valueAt(qsizetype row, int column) const;
+    bool isNull(const QString& name) const;
+    QString text(const QString& name) const;       // "" for null
+    qint64 integer(const QString& name) const;     // 0 for null; reals rounded
+    double number(const QString& name) const;      // 0 for null
+    bool truth(const QString& name) const;         // yes/no fields: non-zero is true
+    QDate date(const QString& name) const;         // ISO text; invalid for null
+    QDateTime dateTime(const QString& name) const; // ISO text; invalid for null
+
+    // Editing. edit() and append() throw DbException (kind Usage) when the data set is closed,
+    // has no row to edit, or cannot tell its table. Setting a field while browsing starts an edit.
+    void edit();
+    void append();
+    void setField(const QString& name, const QVariant& value);
+    void setValue(int column, const QVariant& value);
+    // Writes the row to the file now; an appended row gets its auto-number ID back and stays
+    // current at the end. A row gone from the file gives kind RowNotLocated.
+    std::expected<void, DbError> post();
+    void cancel();
+    // Deletes the current row from the file and the data set; the next row becomes current
+    // (eof() when it was the last).
+    std::expected<void, DbError> remove();
+
+    // Moves to the first row whose field equals the value (or whose two fields equal the two
+    // values); the current row stays where it was when none is found.
+    bool locate(const QString& name, const QVariant& value, LocateOptions options = {});
+    bool locate(const QString& name1, const QVariant& value1, const QString& name2, const QVariant& value2,
+                LocateOptions options = {});
+
+private:
+    friend class Connection;
+
+    enum class CellType : quint8 { Null, Integer, Real, Text, Blob };
+    // One value of the result; texts and blobs live in m_pool, so a row costs no allocation.
+    struct Cell {
+        union {
+            qint64 integer;
+            double real;
+            qint64 offset;
+        };
+        quint32 size;
+        CellType type;
+    };
+    struct Column {
+        QString name;
+        QString declType;
+        QString originTable;
+        QString originName; // the table column it comes from; empty for expressions
+    };
+    struct Needle;
+
+    const Cell& cell(qsizetype row, int column) const { return m_cells[size_t(row * m_columns.size() + column)]; }
+    Cell& cell(qsizetype row, int column) { return m_cells[size_t(row * m_columns.size() + column)]; }
+    QVariant cellValue(const Cell& c) const;
+    Cell cellFromStatement(sqlite3_stmt* stmt, int column);
+    Cell cellFromVariant(const QVariant& value);
+    int requireField(const QString& name) const;
+    bool writable(int column) const;
+    void checkBrowse();
+    std::expected<void, DbError> postPending();
+    std::expected<void, DbError> refreshRow(qsizetype row, const QString& keyColumn, const QVariant& key);
+    bool locateRows(const std::vector<std::pair<int, Needle>>& needles, LocateOptions options);
+    // Forgets the result; keepBuffers keeps the memory for the next result (a reopen).
+    void resetRows(bool keepBuffers);
+    DbError usageError(const QString& message) const;
+
+    Connection* m_connection = nullptr;
+    QString m_sql;
+    QVariantList m_params;
+    QVariantMap m_named;
+    QString m_tableName;
+    QString m_derivedTable;
+
+    State m_state = State::Inactive;
+    std::vector<Column> m_columns;
+    QHash<QString, int> m_fieldIndex;
+    std::vector<Cell, LargeBlockAllocator<Cell>> m_cells;
+    std::vector<char, LargeBlockAllocator<char>> m_pool;
+    qsizetype m_rowCount = 0;
+    qsizetype m_row = -1;
+    bool m_bof = true;
+    bool m_eof = true;
+
+    std::vector<QVariant> m_buffer;
+    std::vector<char> m_changed;
+};
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(DataSet::LocateOptions)

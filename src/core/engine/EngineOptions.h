@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+// What the program tells the engine, once at start. The engine reads no settings and no program
+// state of its own: the password comes with each open, the rest is given here.
+namespace EngineOptions {
+
+// The page cache of each connection opened from now on, in KiB. A window that searches one book
+// again and again keeps a large one; a one-shot command does not pay to fill it.
+void setCacheKiB(int kib);
+int cacheKiB();
+
+// Told the text of every query a data set opens (kept for error reports).
+void setQueryObserver(std::function<void(const QString&)> observer);
+void notifyQueryOpened(const QString& sql);
+
+} // namespace EngineOptions

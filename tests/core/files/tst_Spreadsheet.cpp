@@ -1,0 +1,241 @@
+#include "TestEnvironment.h"
+
+#include "files/SpreadsheetReader.h"
+#include "files/SpreadsheetWriter.h"
+#include "files/XlsFormulaCells.h"
+#include "files/XlsReader.h"
+#include "files/XlsxReader.h"
+
+#include "SpreadsheetTestScripts.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTest>
+
+#include <optional>
+
+namespace {
+
+const QString kPython = QStringLiteral("/usr/bin/python3");
+
+// Runs a Python script with arguments; returns its standard output, or nothing when it failed.
+std::optional<QByteArray> RunPython(const QString& script, const QStringList& arguments) {
+    QProcess python;
+    python.start(kPython, QStringList{QStringLiteral("-c"), script} + arguments);
+    if (!python.waitForFinished(60000) || python.exitStatus() != QProcess::NormalExit || python.exitCode() != 0) {
+        qWarning().noquote() << python.readAllStandardError();
+        return std::nullopt;
+    }
+    return python.readAllStandardOutput();
+}
+
+bool HaveOpenpyxl() {
+    return RunPython(QStringLiteral("import openpyxl"), {}).has_value();
+}
+
+template <typename T> QByteArray Why(const std::expected<T, QString>& result) {
+    return result ? QByteArray() : result.error().toLocal8Bit();
+}
+
+} // namespace
+
+class TestSpreadsheet : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() {
+        if (!HaveOpenpyxl())
+            QSKIP("python3-openpyxl is needed to make and check real workbooks.");
+    }
+
+    void readsWorkbookOfASpreadsheetProgram() {
+        TestEnvironment env;
+        const QString path = env.root() + QStringLiteral("prices.xlsx");
+        QVERIFY(RunPython(QString::fromUtf8(kMakeWorkbook), {path}).has_value());
+        const auto sheet = ReadSpreadsheet(path);
+        QVERIFY2(sheet.has_value(), Why(sheet).constData());
+        const QList<QStringList> expected{
+            {"Part", "Price", "Qty", "", ""},
+            {"PX-100", "12.5", "42", "", "TRUE"},
+            {QStringLiteral("PX-200 ½\""), "", "0.3", "", ""},
+            {"", "", "", "", ""},
+            {"", "", "", "inline & text", ""},
+            {"  padded  ", "", "", "", ""},
+        };
+        QCOMPARE(sheet->rows, expected);
+        QVERIFY(sheet->warnings.isEmpty());
+    }
+
+    void writtenWorkbookReadsBack() {
+        TestEnvironment env;
+        const QString path = env.root() + QStringLiteral("export.xlsx");
+        const QList<QVariantList> rows{
+            {QStringLiteral("Part"), QStringLiteral("Price"), QStringLiteral("Print")},
+            {QStringLiteral("PX-100 ½\""), 12.5, true},
+            {QVariant(), QStringLiteral("x"), 3},
+        };
+        const auto written = WriteXlsx(path, rows, {20.0, 8.5, 0.0});
+        QVERIFY2(written.has_value(), Why(written).constData());
+
+        const QByteArray json = RunPython(QString::fromUtf8(kReadWorkbook), {path}).value_or(QByteArray());
+        QVERIFY(!json.isEmpty());
+        const QJsonObject read = QJsonDocument::fromJson(json).object();
+        QCOMPARE(read.value(QLatin1String("title")).toString(), QStringLiteral("Sheet1"));
+        const QJsonArray readRows = read.value(QLatin1String("rows")).toArray();
+        QCOMPARE(readRows.size(), 3);
+        QCOMPARE(readRows[0].toArray(), (QJsonArray{"Part", "Price", "Print"}));
+        QCOMPARE(readRows[1].toArray(), (QJsonArray{QStringLiteral("PX-100 ½\""), 12.5, true}));
+        QCOMPARE(readRows[2].toArray(), (QJsonArray{QJsonValue(), "x", 3}));
+        // Widths are stored with the program's cell padding added, a fraction of a character.
+        const QJsonArray widths = read.value(QLatin1String("widths")).toArray();
+        QVERIFY2(qAbs(widths[0].toDouble() - 20.0) < 1.0, json.constData());
+        QVERIFY2(qAbs(widths[1].toDouble() - 8.5) < 1.0, json.constData());
+        QVERIFY2(widths[2].toDouble() != 0.0 && qAbs(widths[2].toDouble() - 13.0) < 0.1, json.constData()); // default
+
+        const auto ours = ReadXlsx(path);
+        QVERIFY2(ours.has_value(), Why(ours).constData());
+        QCOMPARE(ours->rows,
+                 (QList<QStringList>{
+                     {"Part", "Price", "Print"}, {QStringLiteral("PX-100 ½\""), "12.5", "TRUE"}, {"", "x", "3"}}));
+    }
+
+    void writerErrors() {
+        TestEnvironment env;
+        const auto noFolder = WriteXlsx(env.root() + QStringLiteral("missing/folder/out.xlsx"), {{1}});
+        QVERIFY(!noFolder.has_value());
+        QVERIFY2(noFolder.error().contains(QLatin1String("out.xlsx")), qPrintable(noFolder.error()));
+        const auto tooLong = WriteXlsx(env.root() + QStringLiteral("long.xlsx"), {{QString(40000, QLatin1Char('x'))}});
+        QVERIFY(!tooLong.has_value());
+        QVERIFY(!QFile::exists(env.root() + QStringLiteral("long.xlsx")));
+    }
+
+    void hostileWorkbooks_data() {
+        QTest::addColumn<QString>("sheetXml");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("row beyond the sheet") << R"(<row r="1"><c r="A99999999"><v>1</v></c></row>)"
+                                              << "cell reference \"A99999999\"";
+        QTest::newRow("column beyond XFD") << R"(<row r="1"><c r="XFE1"><v>1</v></c></row>)"
+                                           << "cell reference \"XFE1\"";
+        QTest::newRow("four letters") << R"(<row r="1"><c r="ABCD1"><v>1</v></c></row>)"
+                                      << "cell reference";
+        QTest::newRow("negative row") << R"(<row r="-5"><c><v>1</v></c></row>)"
+                                      << "row number";
+        QTest::newRow("shared string that is missing") << R"(<row r="1"><c r="A1" t="s"><v>7</v></c></row>)"
+                                                       << "shared string";
+        QTest::newRow("huge grid")
+            << R"(<row r="1"><c r="A1"><v>1</v></c></row><row r="1000000"><c r="XFD1000000"><v>2</v></c></row>)"
+            << "too large";
+        QTest::newRow("broken XML") << R"(<row r="1"><c r="A1"><v>1</v></row>)"
+                                    << "damaged";
+    }
+    void hostileWorkbooks() {
+        QFETCH(QString, sheetXml);
+        QFETCH(QString, error);
+        TestEnvironment env;
+        const QString path = env.root() + QStringLiteral("hostile.xlsx");
+        QVERIFY(RunPython(QString::fromUtf8(kMakeRawXlsx), {path, sheetXml}).has_value());
+        const auto sheet = ReadXlsx(path);
+        QVERIFY(!sheet.has_value());
+        QVERIFY2(sheet.error().contains(error), qPrintable(sheet.error()));
+    }
+
+    // Cells without references follow on from the one before, as some writers leave them out.
+    void cellsWithoutReferences() {
+        TestEnvironment env;
+        const QString path = env.root() + QStringLiteral("plain.xlsx");
+        QVERIFY(RunPython(QString::fromUtf8(kMakeRawXlsx),
+                          {path, QStringLiteral("<row><c><v>1</v></c><c t=\"b\"><v>0</v></c></row>"
+                                                "<row><c t=\"str\"><v>x_x000D_y</v></c></row>")})
+                    .has_value());
+        const auto sheet = ReadXlsx(path);
+        QVERIFY2(sheet.has_value(), Why(sheet).constData());
+        QCOMPARE(sheet->rows, (QList<QStringList>{{"1", "FALSE"}, {"x\ry", ""}}));
+    }
+
+    void zipBombIsRefused() {
+        TestEnvironment env;
+        const QString path = env.root() + QStringLiteral("bomb.xlsx");
+        QVERIFY(RunPython(QString::fromUtf8(kMakeZipBomb), {path}).has_value());
+        QVERIFY(QFileInfo(path).size() < 2 * 1024 * 1024);
+        const auto sheet = ReadXlsx(path);
+        QVERIFY(!sheet.has_value());
+        QVERIFY2(sheet.error().contains(QLatin1String("too large")), qPrintable(sheet.error()));
+    }
+
+    void notSpreadsheets() {
+        TestEnvironment env;
+        const QString text = env.writeFile(QStringLiteral("list.xlsx"), "Part;Price\n");
+        const auto byContent = ReadSpreadsheet(text);
+        QVERIFY(!byContent.has_value());
+        QVERIFY2(byContent.error().contains(QLatin1String("neither")), qPrintable(byContent.error()));
+        QVERIFY(!ReadXlsx(text).has_value());
+
+        // A compound file header with nothing behind it: FreeXL refuses it, and so does the formula scan.
+        const QString fakeXls = env.writeFile(
+            QStringLiteral("old.xls"), QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(600, '\x7f'));
+        const auto xls = ReadSpreadsheet(fakeXls);
+        QVERIFY(!xls.has_value());
+        QVERIFY2(xls.error().contains(QLatin1String("not a valid .xls file")), qPrintable(xls.error()));
+        QVERIFY(!ReadXls(env.root() + QStringLiteral("none.xls")).has_value());
+        QVERIFY(!ReadSpreadsheet(env.root() + QStringLiteral("none.xlsx")).has_value());
+    }
+
+    // FreeXL leaves formula cells empty without a word; the scan of the compound file finds them for the warning.
+    void formulaCellsOfXlsAreFound() {
+        TestEnvironment env;
+        const QString path = env.root() + QStringLiteral("formulas.xls");
+        QVERIFY(RunPython(QString::fromUtf8(kMakeBiffWithFormulas), {path}).has_value());
+        const QList<XlsCell> cells = FindXlsFormulaCells(path);
+        QCOMPARE(cells.size(), 2);
+        QCOMPARE(cells[0].row, 1);
+        QCOMPARE(cells[0].column, 1);
+        QCOMPARE(cells[1].row, 6);
+        QCOMPARE(cells[1].column, 3);
+        // FreeXL itself opens the file: the number comes through, the formula cells are named in the warning.
+        const auto sheet = ReadSpreadsheet(path);
+        QVERIFY2(sheet.has_value(), Why(sheet).constData());
+        QCOMPARE(sheet->rows, (QList<QStringList>{{""}, {""}, {"4.5"}}));
+        QCOMPARE(sheet->warnings.size(), 1);
+        QVERIFY2(sheet->warnings[0].startsWith(QLatin1String("2 cells")) &&
+                     sheet->warnings[0].contains(QLatin1String("(B2, D7)")),
+                 qPrintable(sheet->warnings[0]));
+        // Cut short, the same file is no longer walked, and nothing is reported.
+        QFile file(path);
+        QVERIFY(file.resize(1500));
+        QVERIFY(FindXlsFormulaCells(path).isEmpty());
+        QVERIFY(FindXlsFormulaCells(env.root() + QStringLiteral("none.xls")).isEmpty());
+    }
+
+    void cellReferences_data() {
+        QTest::addColumn<QString>("reference");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("column");
+        QTest::newRow("A1") << "A1" << 0 << 0;
+        QTest::newRow("lower case") << "b3" << 2 << 1;
+        QTest::newRow("last cell") << "XFD1048576" << 1048575 << 16383;
+        QTest::newRow("AA10") << "AA10" << 9 << 26;
+        QTest::newRow("row 0") << "A0" << -1 << -1;
+        QTest::newRow("no row") << "A" << -1 << -1;
+        QTest::newRow("no column") << "12" << -1 << -1;
+        QTest::newRow("leading zero") << "A01" << -1 << -1;
+        QTest::newRow("row too big") << "A1048577" << -1 << -1;
+        QTest::newRow("trailing junk") << "A1x" << -1 << -1;
+    }
+    void cellReferences() {
+        QFETCH(QString, reference);
+        QFETCH(int, row);
+        QFETCH(int, column);
+        int gotRow = -1;
+        int gotColumn = -1;
+        QCOMPARE(ParseCellReference(reference, &gotRow, &gotColumn), row >= 0);
+        if (row >= 0) {
+            QCOMPARE(gotRow, row);
+            QCOMPARE(gotColumn, column);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSpreadsheet)
+#include "tst_Spreadsheet.moc"
