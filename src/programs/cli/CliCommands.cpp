@@ -2,6 +2,7 @@
 
 #include "DemoCommand.h"
 #include "FileCommands.h"
+#include "PoCommand.h"
 #include "SearchCommand.h"
 
 #include "app/AppState.h"
@@ -40,6 +41,16 @@ Commands:
          [--matl MATL] [--csv]
                      the parts the main window shows for the same filters, in its
                      order (customer view unless --admin; synonyms from MATL)
+  po BOOK --write FILE [--po-number N] [--job-name J] [--other-info TEXTFILE]
+                     write the QPO file of the book's ordered quantities, as "Create
+                     PO file" writes it (other information from a text file)
+  po BOOK --add FILE add the quantities of a QPO file to the book; prints the items
+                     it could not find
+  po BOOK --totals [--markup MODE] [--factor F] [--groups GROUPS]
+                     the PO totals line (mark-up of the PO print settings unless
+                     given: MarkTxt, MarkList or MarkListOnfactor; group mark-ups
+                     from GROUPS, by default Groups.mdb beside the book)
+  po BOOK --clear    set every quantity to zero
 )";
 
 } // namespace
@@ -65,6 +76,8 @@ int RunCli(const QStringList& arguments) {
         return RunDemoCommand(arguments.mid(1));
     if (command == QLatin1String("search"))
         return RunSearchCommand(arguments.mid(1));
+    if (command == QLatin1String("po"))
+        return RunPoCommand(arguments.mid(1));
     err() << "halvorn-pricing-cli: unknown command \"" << command << "\" (see --help)\n";
     err().flush();
     return 2;

@@ -7,6 +7,7 @@
 #include "app/SettingsStore.h"
 #include "app/StartUp.h"
 #include "book/TDBmod.h"
+#include "po/PurchaseOrderCommands.h"
 #include "shared/MaintenanceCheck.h"
 #include "shared/ProgramRunner.h"
 #include "shared/Prompter.h"
@@ -141,6 +142,7 @@ void TfrmPriceView::formCreate(const QString& bookArgument) {
     m_selectionSlot->addWidget(m_itemSelection);
     createPartsMenu();
     connectOrderCommands();
+    new PurchaseOrderCommands(*this);
     connectHelpCommands();
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { m_partsModel->setFocusedRow(current.row()); });
@@ -258,6 +260,9 @@ MainSettings TfrmPriceView::currentSettings() const {
     }
     for (const QString& key : {OptionKey::ReviewPO, OptionKey::AddViaSelectMode})
         settings.options.insert(key, m_menus.action(key)->isChecked());
+    // The order's job name and PO number are changed in their windows, which store them at once.
+    for (const QString& key : {QStringLiteral("EmailJobName"), QStringLiteral("EmailPoNumber")})
+        settings.email.insert(key, Settings().text(Section::Settings, key));
     return settings;
 }
 

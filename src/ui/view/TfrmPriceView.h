@@ -47,6 +47,8 @@ public:
     void showStatus(const QString& text);
     void endStatus();
     TDBmod& dbmod() { return *m_dbmod; }
+    // An editor still open in the grid writes its value before anything reads the book.
+    void commitGridEdit();
 
     // What opening a book asks of the window.
     void setCaption(const QString& caption) override;
@@ -123,7 +125,6 @@ private:
     void onlyItemsWithQtyChanged();
     void applySelectMode(bool selectMode);
     QString emptyGridText() const;
-    void commitGridEdit();
     void selectRow(int row);
 
     // The grid's mouse and right-button menu, and the Help menu.

@@ -7,9 +7,9 @@
 #include "app/SettingsStore.h"
 #include "book/FormatVersion.h"
 #include "book/TDBmod.h"
+#include "po/PoTotals.h"
 #include "shared/NumberText.h"
 #include "view/PartsTableModel.h"
-#include "view/PoTotals.h"
 
 #include <QAbstractItemDelegate>
 #include <QAction>
@@ -120,7 +120,6 @@ void TfrmPriceView::restoreSelectMode(const BookState& state) {
 }
 
 void TfrmPriceView::commitGridEdit() {
-    // An editor still open in the grid writes its value before anything reads the book.
     QWidget* editor = QApplication::focusWidget();
     if (editor == nullptr || editor->parentWidget() != m_grid->viewport())
         return;

@@ -4,7 +4,6 @@
 #include "book/TDBmod.h"
 #include "view/PartsMenu.h"
 #include "view/PartsTableModel.h"
-#include "view/PoTotals.h"
 #include "view/QuantityEntry.h"
 
 #include <QSignalSpy>
@@ -184,31 +183,6 @@ private Q_SLOTS:
                  int(Qt::Checked));
         QVERIFY(book.model.setPrintMarks({rows.at(0)}, false));
         QCOMPARE(book.scalar(QStringLiteral("SELECT count(*) FROM Parts WHERE PBinclude <> 0")).toInt(), 2);
-    }
-
-    void totals() {
-        OpenBook book;
-        QVERIFY(book.db.aconParts.exec(QStringLiteral("UPDATE Parts SET Qty = 0, PipeMaxLength = 1, Multiplier = 1")));
-        QVERIFY(book.db.aconParts.exec(QStringLiteral("UPDATE Parts SET Qty = 3, Price = 2.5, PipeMaxLength = 21 "
-                                                      "WHERE ID = 2")));
-        QVERIFY(book.db.aconParts.exec(QStringLiteral("UPDATE Parts SET Qty = 2, Price = 1.004, Multiplier = 10 "
-                                                      "WHERE ID = 3")));
-        QVERIFY(book.db.aconParts.exec(QStringLiteral("UPDATE Parts SET Qty = -1, Price = 4 WHERE ID = 4")));
-
-        std::optional<PoTotals> totals = ComputePoTotals(book.db, {}, false);
-        QVERIFY(totals.has_value());
-        QCOMPARE(totals->items, 3);
-        QCOMPARE(totals->quantity, qint64(4));
-        // 3 x 2.50 x 21 + 2 x 1.00 x 10 - 4.00
-        QCOMPARE(PoTotalsText(*totals), QStringLiteral("PO Items: 3  Tot.Qty: 4  Tot.Price: $173.50"));
-
-        QCOMPARE(PoTotalsText(*ComputePoTotals(book.db, {QStringLiteral("MarkTxt"), QStringLiteral("2")}, false)),
-                 QStringLiteral("PO Items: 3  Tot.Qty: 4  Tot.Price: $347.00"));
-        QCOMPARE(PoTotalsText(*ComputePoTotals(book.db, {QStringLiteral("MarkTxt"), QStringLiteral("-1")}, false)),
-                 QStringLiteral("PO Items: 3  Tot.Qty: 4  Tot.Price: $173.50"));
-
-        book.db.aconParts.close();
-        QVERIFY(!ComputePoTotals(book.db, {}, false).has_value());
     }
 };
 

@@ -1,6 +1,8 @@
 #include "PoTotals.h"
 
+#include "OrderLines.h"
 #include "book/TDBmod.h"
+#include "shared/FieldValues.h"
 #include "shared/NumberText.h"
 
 namespace {
@@ -16,22 +18,21 @@ std::optional<PoTotals> ComputePoTotals(TDBmod& db, const PoMarkup& markup, bool
     if (!db.aconParts.isOpen())
         return std::nullopt;
     try {
-        DataSet rows(&db.aconParts);
-        if (!rows.open(QStringLiteral("SELECT * FROM Parts WHERE (Qty IS NOT NULL AND Qty <> 0)")))
+        const auto lines = ReadOrderLines(db.aconParts, OrderSelection::NonZeroQty);
+        if (!lines)
             return std::nullopt;
         const double fixed = fixedFactor(markup);
         const bool byGroup = bookHasGroups && (markup.mode == QLatin1String("MarkList") ||
                                                markup.mode == QLatin1String("MarkListOnfactor"));
         PoTotals totals;
-        for (rows.first(); !rows.eof(); rows.next()) {
+        for (const OrderLine& line : *lines) {
             ++totals.items;
-            const qint64 quantity = rows.integer(QStringLiteral("Qty"));
+            const qint64 quantity = line.quantity();
             totals.quantity += quantity;
-            const double multiplier = rows.number(QStringLiteral("Multiplier"));
-            const double factor = byGroup ? db.GroupListMarkUp(rows.text(QStringLiteral("PNGroupName"))) : fixed;
-            const auto price = float(RoundTo(rows.number(QStringLiteral("Price")), 2));
-            totals.total += float(price * factor * double(quantity) * rows.number(QStringLiteral("PipeMaxLength")) *
-                                  (multiplier > 1.01 ? multiplier : 1.0));
+            // Unlike the QPO file, the length is always multiplied in and the mark-up applies.
+            const double factor = byGroup ? db.GroupListMarkUp(line.groupCode) : fixed;
+            totals.total += float(double(line.unitPrice()) * factor * double(quantity) *
+                                  FieldFloat(line.pipeMaxLength) * line.multiplier());
         }
         return totals;
     } catch (const std::exception&) {

@@ -1,0 +1,291 @@
+#include "PoCommand.h"
+
+#include "app/AppState.h"
+#include "app/SettingsStore.h"
+#include "app/StartUp.h"
+#include "book/FilterOnlyHost.h"
+#include "book/FormatVersion.h"
+#include "book/PriceBookOpener.h"
+#include "book/TDBmod.h"
+#include "files/OpenDatabase.h"
+#include "po/OrderLines.h"
+#include "po/PoCommands.h"
+#include "po/PoTotals.h"
+#include "po/QpoReader.h"
+#include "po/QpoWriter.h"
+#include "shared/NumberText.h"
+#include "shared/ScriptedPrompter.h"
+#include "shared/SystemServices.h"
+#include "shared/VersionInfo.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTextStream>
+
+#include <expected>
+
+namespace {
+
+const QString commandUsage =
+    QStringLiteral("po BOOK --write FILE [--po-number N] [--job-name J] [--other-info TEXTFILE] | po BOOK --add FILE | "
+                   "po BOOK --totals [--markup MODE] [--factor F] [--groups GROUPS] | po BOOK --clear");
+
+enum class Action { None, Write, Add, Totals, Clear };
+
+struct PoOptions {
+    QString book;
+    Action action = Action::None;
+    QString file; // to write, or to add
+    QString poNumber;
+    QString jobName;
+    QString otherInfo;
+    QString markup;
+    QString factor;
+    QString groups;
+};
+
+struct Failure {
+    QString message;
+    int status = 1;
+};
+
+Failure usageError(const QString& message) {
+    return {message + QStringLiteral(" (usage: ") + commandUsage + QLatin1Char(')'), 2};
+}
+
+std::expected<PoOptions, Failure> parseArguments(const QStringList& arguments) {
+    PoOptions options;
+    QStringList positional;
+    const auto setAction = [&options](Action action) {
+        const bool first = options.action == Action::None;
+        options.action = action;
+        return first;
+    };
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments.at(i);
+        if (!argument.startsWith(QLatin1String("--"))) {
+            positional << argument;
+            continue;
+        }
+        const auto value = [&](QString& target) {
+            if (i + 1 >= arguments.size())
+                return false;
+            target = arguments.at(++i);
+            return true;
+        };
+        bool valueGiven = true;
+        bool single = true;
+        if (argument == QLatin1String("--write")) {
+            single = setAction(Action::Write);
+            valueGiven = value(options.file);
+        } else if (argument == QLatin1String("--add")) {
+            single = setAction(Action::Add);
+            valueGiven = value(options.file);
+        } else if (argument == QLatin1String("--totals")) {
+            single = setAction(Action::Totals);
+        } else if (argument == QLatin1String("--clear")) {
+            single = setAction(Action::Clear);
+        } else if (argument == QLatin1String("--po-number")) {
+            valueGiven = value(options.poNumber);
+        } else if (argument == QLatin1String("--job-name")) {
+            valueGiven = value(options.jobName);
+        } else if (argument == QLatin1String("--other-info")) {
+            valueGiven = value(options.otherInfo);
+        } else if (argument == QLatin1String("--markup")) {
+            valueGiven = value(options.markup);
+        } else if (argument == QLatin1String("--factor")) {
+            valueGiven = value(options.factor);
+        } else if (argument == QLatin1String("--groups")) {
+            valueGiven = value(options.groups);
+        } else {
+            return std::unexpected(usageError(QStringLiteral("unknown option %1").arg(argument)));
+        }
+        if (!valueGiven)
+            return std::unexpected(usageError(QStringLiteral("%1 needs a value").arg(argument)));
+        if (!single)
+            return std::unexpected(usageError(QStringLiteral("one of --write, --add, --totals and --clear at a time")));
+    }
+    if (positional.size() != 1 || positional.first().isEmpty())
+        return std::unexpected(usageError(QStringLiteral("give one price book")));
+    options.book = positional.first();
+    if (options.action == Action::None)
+        return std::unexpected(usageError(QStringLiteral("say what to do: --write, --add, --totals or --clear")));
+    const bool orderOptions = !options.poNumber.isNull() || !options.jobName.isNull() || !options.otherInfo.isNull();
+    if (orderOptions && options.action != Action::Write)
+        return std::unexpected(usageError(QStringLiteral("--po-number, --job-name and --other-info go with --write")));
+    const bool totalOptions = !options.markup.isNull() || !options.factor.isNull() || !options.groups.isNull();
+    if (totalOptions && options.action != Action::Totals)
+        return std::unexpected(usageError(QStringLiteral("--markup, --factor and --groups go with --totals")));
+    return options;
+}
+
+QTextStream& out() {
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+QTextStream& err() {
+    static QTextStream stream(stderr);
+    return stream;
+}
+
+// The book opened as the main window opens it: its System row read, its parts query run.
+struct OpenedBook {
+    TDBmod dbmod;
+    FilterOnlyHost host;
+    PriceBookOpener opener{dbmod, App(), host};
+};
+
+std::expected<void, Failure> openBook(OpenedBook& opened, const QString& path) {
+    if (!QFileInfo(path).isFile())
+        return std::unexpected(Failure{QStringLiteral("cannot find the price book %1").arg(path)});
+    if (auto done = OpenDatabaseFile(opened.dbmod.aconParts, path, DatabasePassword()); !done)
+        return std::unexpected(Failure{path + QStringLiteral(": ") + done.error().message});
+    AppState& app = App();
+    app.prbFolder = QFileInfo(path).absolutePath() + QLatin1Char('/');
+    app.defaultPrb = QFileInfo(path).fileName();
+    if (!opened.opener.RefreshParts())
+        return std::unexpected(Failure{path + QStringLiteral(": the parts cannot be read")});
+    const int version = opened.opener.book().formatVersion;
+    if (!FormatVersion::hasQty(version))
+        return std::unexpected(
+            Failure{path + QStringLiteral(": a book of format version %1 holds no PO quantities").arg(version)});
+    return {};
+}
+
+std::expected<void, Failure> writeOrder(OpenedBook& opened, const PoOptions& options) {
+    OtherInformation info;
+    info.jobName = options.jobName.left(JobNameLength).trimmed();
+    info.poNumber = options.poNumber.left(PoNumberLength).trimmed();
+    if (!options.otherInfo.isNull()) {
+        const auto lines = ReadSavedOtherInfo(options.otherInfo);
+        if (!lines)
+            return std::unexpected(
+                Failure{QStringLiteral("cannot read the other information %1").arg(options.otherInfo)});
+        info.lines = *lines;
+    }
+    const auto lines = ReadOrderLines(opened.dbmod.aconParts, OrderSelection::PositiveQty);
+    if (!lines)
+        return std::unexpected(Failure{lines.error().message});
+    if (lines->isEmpty())
+        return std::unexpected(Failure{QStringLiteral("No quantities were found to create a PO.")});
+
+    const PoHeader header = PoHeaderOf(opened.opener.book(), App(), QDateTime::currentDateTime());
+    QSaveFile file(options.file);
+    if (!file.open(QIODevice::WriteOnly))
+        return std::unexpected(Failure{QStringLiteral("cannot write %1: %2").arg(options.file, file.errorString())});
+    const QpoWritten written = WriteQpo(file, header, info, *lines);
+    if (!written.ok || !file.commit())
+        return std::unexpected(Failure{QStringLiteral("cannot write %1: %2").arg(options.file, file.errorString())});
+    if (written.total == 0)
+        err() << "Total price for this PO is Zero.\n";
+    out() << "Wrote " << written.items << " items, total " << TwoDecimalText(written.total) << ", to " << options.file
+          << '\n';
+    return {};
+}
+
+std::expected<void, Failure> addOrder(OpenedBook& opened, const PoOptions& options) {
+    const QpoAddResult result =
+        QFileInfo(options.file).isFile() ? AddQuantitiesFromQpo(opened.dbmod.aconParts, options.file) : QpoAddResult{};
+    switch (result.status) {
+    case QpoAddResult::Status::Missing:
+        return std::unexpected(Failure{QStringLiteral("Could not open file ") + options.file});
+    case QpoAddResult::Status::NotAnOrder:
+        return std::unexpected(Failure{QStringLiteral("Not a valid PO file: ") + options.file});
+    case QpoAddResult::Status::NoHeading:
+        return std::unexpected(Failure{options.file + QStringLiteral(": no column heading line, nothing added")});
+    case QpoAddResult::Status::NotSaved:
+        return std::unexpected(Failure{QStringLiteral("the quantities could not be added: ") + result.error});
+    case QpoAddResult::Status::Read:
+        break;
+    }
+    for (const QString& item : result.unknownItems)
+        out() << "Could not find item: " << item << '\n';
+    if (result.unknownNotListed > 0)
+        out() << result.unknownNotListed << " more items could not be found\n";
+    out() << "Added the quantities of " << result.added << " lines\n";
+    return {};
+}
+
+std::expected<void, Failure> printTotals(OpenedBook& opened, const PoOptions& options) {
+    // The window's mark-up is the PO print's; options given here replace it.
+    const SettingsStore& store = Settings();
+    PoMarkup markup;
+    markup.mode = options.markup.isNull() ? store.text(Section::PrintPO, QStringLiteral("rdoMarkup")) : options.markup;
+    markup.factor = options.factor.isNull() ? store.text(Section::PrintPO, QStringLiteral("POMarkup")) : options.factor;
+    const QString groups = options.groups.isNull()
+                               ? QFileInfo(options.book).absolutePath() + QStringLiteral("/Groups.mdb")
+                               : options.groups;
+    if (!options.groups.isNull() || QFileInfo::exists(groups)) {
+        if (auto done = OpenDatabaseFile(opened.dbmod.aconGroups, groups, DatabasePassword()); !done)
+            return std::unexpected(Failure{groups + QStringLiteral(": ") + done.error().message});
+        if (!opened.dbmod.adsGroups.open(QStringLiteral("SELECT * FROM GroupTypes ORDER BY GroupName")))
+            return std::unexpected(Failure{groups + QStringLiteral(": no group list (GroupTypes)")});
+    }
+    const std::optional<PoTotals> totals = ComputePoTotals(opened.dbmod, markup, opened.opener.book().hasPNGroupName);
+    if (!totals)
+        return std::unexpected(Failure{QStringLiteral("the ordered parts cannot be read")});
+    // The window hides the line when nothing is ordered.
+    if (totals->items > 0)
+        out() << PoTotalsText(*totals) << '\n';
+    return {};
+}
+
+std::expected<void, Failure> clearOrder(OpenedBook& opened) {
+    // The remembered other information goes too, from the PO folder the window uses.
+    const SettingsStore& store = Settings();
+    const QString poFolder = store.contains(Section::Settings, QStringLiteral("POFolder"))
+                                 ? store.text(Section::Settings, QStringLiteral("POFolder"))
+                                 : QString();
+    const bool cleared = poFolder.isEmpty()
+                             ? opened.dbmod.aconParts.exec(QStringLiteral("UPDATE Parts SET Qty = 0")).has_value()
+                             : ClearQuantities(opened.dbmod.aconParts, WithTrailingBackslash(poFolder));
+    if (!cleared)
+        return std::unexpected(Failure{QStringLiteral("the quantities could not be cleared")});
+    out() << "Quantities cleared\n";
+    return {};
+}
+
+std::expected<void, Failure> run(const PoOptions& options) {
+    ScriptedPrompter prompter; // nothing may wait for a person
+    PrompterScope prompterScope(prompter);
+    AppState& app = App();
+    // Marker files and version as the program has them: the company caption follows CleanTitle.xxx.
+    InitProgramState(app, DetectProgramFolder(), ReadProgramVersion());
+    OpenedBook opened;
+    if (auto done = openBook(opened, options.book); !done)
+        return done;
+    switch (options.action) {
+    case Action::Write:
+        return writeOrder(opened, options);
+    case Action::Add:
+        return addOrder(opened, options);
+    case Action::Totals:
+        return printTotals(opened, options);
+    case Action::Clear:
+        return clearOrder(opened);
+    case Action::None:
+        break;
+    }
+    return {};
+}
+
+} // namespace
+
+int RunPoCommand(const QStringList& arguments) {
+    const auto failed = [](const Failure& failure) {
+        err() << "halvorn-pricing-cli po: " << failure.message << '\n';
+        err().flush();
+        return failure.status;
+    };
+    const auto options = parseArguments(arguments);
+    if (!options)
+        return failed(options.error());
+    const auto done = run(*options);
+    out().flush();
+    err().flush();
+    if (!done)
+        return failed(done.error());
+    return 0;
+}
