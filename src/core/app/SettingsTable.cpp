@@ -87,7 +87,7 @@ constexpr SettingSpec table[] = {
     {"Export", "RepFileName", T::Text, D::Literal, "HalvExport.TXT"},
     {"Export", "CSVFileName", T::Text, D::Literal, "HalvCSV.TXT"},
     {"Export", "CSVMEPFileName", T::Text, D::Literal, "HalvMEPCSV.CSV"},
-    {"Export", "XLSFileName", T::Text, D::Literal, "HalvExport.XLS"},
+    {"Export", "XLSFileName", T::Text, D::Literal, "HalvExport.XLSX"},
     {"Export", "ExportDir", T::Text, D::DataFolder, ""},
     {"Export", "MEPExportDir", T::Text, D::DataFolder, ""},
 

@@ -1,6 +1,7 @@
 #include "CliCommands.h"
 
 #include "DemoCommand.h"
+#include "ExportCommand.h"
 #include "FileCommands.h"
 #include "SearchCommand.h"
 
@@ -40,6 +41,17 @@ Commands:
          [--matl MATL] [--csv]
                      the parts the main window shows for the same filters, in its
                      order (customer view unless --admin; synonyms from MATL)
+  export BOOK --format fixed|csv|mep|xlsx --out FILE [--columns LIST] [--titles]
+         [--no-quotes] [--keep-spaces] [--replace C] [--price-last] [--three-decimals]
+         [WORDS...] [--category CC] [--group GG] [--include-zero] [--spanish]
+                     the export file of the export window: the parts of the same
+                     filters in PentracPartName order; LIST names the columns left to
+                     right (zorvan,pentrac,abbr,sizes,desc,finish,price,listno; all by
+                     default); --titles puts the title line on an MEP list
+  compare BOOK --with OLDBOOK [--changed-only] [--csv]
+                     load each part's price in OLDBOOK (ours or an old Jet book) into
+                     BOOK's Old Price, as "Select PRB to compare prices" does, and list
+                     the parts with both prices (only changed prices: --changed-only)
 )";
 
 } // namespace
@@ -65,6 +77,10 @@ int RunCli(const QStringList& arguments) {
         return RunDemoCommand(arguments.mid(1));
     if (command == QLatin1String("search"))
         return RunSearchCommand(arguments.mid(1));
+    if (command == QLatin1String("export"))
+        return RunExportCommand(arguments.mid(1));
+    if (command == QLatin1String("compare"))
+        return RunCompareCommand(arguments.mid(1));
     err() << "halvorn-pricing-cli: unknown command \"" << command << "\" (see --help)\n";
     err().flush();
     return 2;
