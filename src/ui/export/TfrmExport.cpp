@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QStorageInfo>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -168,6 +169,17 @@ void TfrmExport::buildControls() {
     connect(m_fileName, &QLineEdit::editingFinished, this, &TfrmExport::fileNameLeft);
     connect(m_folders, &QTreeView::doubleClicked, this,
             [this](const QModelIndex& index) { setFolder(m_folderModel->filePath(index)); });
+    // Until the user browses the folders, the tree keeps the export folder in view as the folders
+    // around it arrive from the background.
+    auto* reveal = new QTimer(this);
+    reveal->setSingleShot(true);
+    reveal->setInterval(50);
+    connect(reveal, &QTimer::timeout, this, &TfrmExport::revealFolder);
+    connect(m_folderModel, &QAbstractItemModel::rowsInserted, reveal, [this, reveal] {
+        if (m_revealFolder)
+            reveal->start();
+    });
+    connect(m_folders, &QTreeView::pressed, this, [this] { m_revealFolder = false; });
     connect(m_drives, &QComboBox::activated, this,
             [this] { m_folders->setRootIndex(m_folderModel->index(m_drives->currentText())); });
 }
@@ -312,11 +324,20 @@ void TfrmExport::setFolder(const QString& folder) {
     else
         m_folder = shown;
     m_folderLabel->setText(QStringLiteral("Folder: ") + shown);
-    const QModelIndex index = m_folderModel->index(shown);
-    if (index.isValid()) {
-        m_folders->setCurrentIndex(index);
-        m_folders->scrollTo(index);
-    }
+    m_revealFolder = true;
+    revealFolder();
+}
+
+void TfrmExport::revealFolder() {
+    // The folders are read in the background: each level that arrives opens the way to the next.
+    const QString folder = m_request.context.mode == ExportMode::Mep ? m_mepFolder : m_folder;
+    const QModelIndex index = m_folderModel->index(QDir::cleanPath(folder));
+    if (!index.isValid())
+        return;
+    for (QModelIndex parent = index.parent(); parent.isValid(); parent = parent.parent())
+        m_folders->expand(parent);
+    m_folders->setCurrentIndex(index);
+    m_folders->scrollTo(index, QAbstractItemView::PositionAtCenter);
 }
 
 void TfrmExport::fileNameLeft() {
@@ -371,6 +392,12 @@ void TfrmExport::restoreSettings() {
 
 void TfrmExport::saveToSettings() {
     SaveExportChoices(Settings(), choices(), m_controls);
+}
+
+void TfrmExport::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // The tree can scroll to the folder once it has its size.
+    QTimer::singleShot(0, this, &TfrmExport::revealFolder);
 }
 
 void TfrmExport::changeEvent(QEvent* event) {

@@ -44,6 +44,7 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void done(int result) override;
 
@@ -55,6 +56,7 @@ private:
     int boxPitch() const;
     void dropBox(QCheckBox* box);
     void setFolder(const QString& folder);
+    void revealFolder();
     void fileNameLeft();
     void quotesToggled();
     void showStatus(const QString& text);
@@ -90,4 +92,5 @@ private:
     QCheckBox* m_dragged = nullptr;
     int m_dragOffset = 0;
     bool m_running = false;
+    bool m_revealFolder = true;
 };

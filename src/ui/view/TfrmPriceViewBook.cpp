@@ -242,6 +242,9 @@ void TfrmPriceView::applyColumnVisibility(const BookState& state) {
         header->setSectionResizeMode(column, description ? QHeaderView::Stretch : QHeaderView::Interactive);
         if (!description)
             header->resizeSection(column, ColumnSpec(id).width + 16);
+        // The old price's caption carries the old book's date.
+        if (id == PartsColumn::PriceOther)
+            header->resizeSection(column, std::max(header->sectionSize(column), header->sectionSizeHint(column)));
     }
     m_partsModel->setViewAsCustomer(App().viewAsCustomer);
     m_partsModel->setAdmin(App().admin);
