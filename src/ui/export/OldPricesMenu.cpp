@@ -10,7 +10,6 @@
 #include "view/TfrmPriceView.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QLabel>
 #include <QMenu>
 
@@ -75,11 +74,9 @@ void OldPricesMenu::selectBook() {
     m_window.setBusy(true);
     m_window.startStatus();
     TDBmod& db = m_window.dbmod();
-    const auto progress = [this](const QString& text) {
-        m_window.showStatus(text);
-        // Paint the progress, but take no command while the book is being written.
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    };
+    // The progress is painted at once; no other event runs while the book is being written (a
+    // queued request or the maintenance timer could otherwise close the book under the loop).
+    const auto progress = [this](const QString& text) { m_window.showStatus(text); };
     const std::optional<OldPriceResult> result = CompareWithOldBook(db.aconParts, db.aconPartsTmp, path, progress);
     if (result) {
         m_show->setChecked(true);
