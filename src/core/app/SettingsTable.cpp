@@ -90,6 +90,23 @@ constexpr SettingSpec table[] = {
     {"Export", "XLSFileName", T::Text, D::Literal, "HalvExport.XLSX"},
     {"Export", "ExportDir", T::Text, D::DataFolder, ""},
     {"Export", "MEPExportDir", T::Text, D::DataFolder, ""},
+    // The column boxes of "Ordering priority": their places (steps of 16) and checks.
+    {"Export", "ZorvanTop", T::Integer, D::Literal, "16"},
+    {"Export", "PentracTop", T::Integer, D::Literal, "32"},
+    {"Export", "AbbrTop", T::Integer, D::Literal, "48"},
+    {"Export", "SizesTop", T::Integer, D::Literal, "64"},
+    {"Export", "DescTop", T::Integer, D::Literal, "80"},
+    {"Export", "FinishTop", T::Integer, D::Literal, "96"},
+    {"Export", "PriceTop", T::Integer, D::Literal, "112"},
+    {"Export", "ListnoTop", T::Integer, D::Literal, "128"},
+    {"Export", "ZorvanChecked", T::Truth, D::Literal, "1"},
+    {"Export", "PentracChecked", T::Truth, D::Literal, "1"},
+    {"Export", "AbbrChecked", T::Truth, D::Literal, "1"},
+    {"Export", "SizesChecked", T::Truth, D::Literal, "1"},
+    {"Export", "DescChecked", T::Truth, D::Literal, "1"},
+    {"Export", "FinishChecked", T::Truth, D::Literal, "1"},
+    {"Export", "PriceChecked", T::Truth, D::Literal, "1"},
+    {"Export", "ListnoChecked", T::Truth, D::Literal, "1"},
 
     // Section "POExport": the PO as CSV.
     {"POExport", "Folder", T::Text, D::DataFolder, ""},
