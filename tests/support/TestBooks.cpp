@@ -49,3 +49,24 @@ QString InstallProgramWithBook(TestEnvironment& env) {
     }
     return MakeTestBook(App().prbFolder + App().defaultPrb);
 }
+
+QString MakeBookWithParts(const QString& path, const QList<TestPart>& parts, const QVariant& version,
+                          const QVariant& priceDate, bool keyedByPartNames) {
+    if (!CreateDatabaseFromSchema(path, QStringLiteral("PrbInit"), password))
+        return {};
+    Connection connection;
+    if (!connection.open(path, password) ||
+        !connection.exec(QStringLiteral("UPDATE System SET Version = ?, Company = 'Acme Sprinkler Co', PriceDate = ?, "
+                                        "Pentrac = ?"),
+                         {version, priceDate, keyedByPartNames ? 1 : 0}))
+        return {};
+    for (const TestPart& part : parts) {
+        if (!connection.exec(QStringLiteral("INSERT INTO Parts (Partno, Zorvan, PentracPartName, ListNo, Price, "
+                                            "\"Desc\", Abbr, Sizes, Finish, CatNo, PriceOther) "
+                                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                             {part.partno, part.zorvan, part.pentrac, part.listno, part.price, part.desc, part.abbr,
+                              part.sizes, part.finish, part.catNo, part.priceOther}))
+            return {};
+    }
+    return path;
+}

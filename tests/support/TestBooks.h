@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QVariant>
 
@@ -17,3 +18,23 @@ inline constexpr int TestBookPricedParts = TestBookParts - 1;
 // A demo price book of the given format version (null: a book without Version), company
 // "Acme Sprinkler Co", effective 2027-01-04.
 QString MakeTestBook(const QString& path, const QVariant& version = 11300);
+
+// One part of a book made by MakeBookWithParts; null fields stay empty.
+struct TestPart {
+    QVariant partno{};
+    QVariant zorvan{};
+    QVariant pentrac{}; // PentracPartName
+    QVariant listno{};
+    QVariant price{};
+    QVariant desc{};
+    QVariant abbr{};
+    QVariant sizes{};
+    QVariant finish{};
+    QVariant catNo{};
+    QVariant priceOther{};
+};
+
+// A price book of exactly these parts (in this order), company "Acme Sprinkler Co", effective
+// priceDate (null: none). Returns the path, or empty when it could not be made.
+QString MakeBookWithParts(const QString& path, const QList<TestPart>& parts, const QVariant& version = 11300,
+                          const QVariant& priceDate = QStringLiteral("2027-01-04"), bool keyedByPartNames = false);

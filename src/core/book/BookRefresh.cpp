@@ -89,7 +89,9 @@ bool PriceBookOpener::RefreshParts() {
                        QStringLiteral("Data problem"), MessageStyle::IconWarning);
 
     m_book.rows = opened ? int(parts.recordCount()) : 0;
-    m_book.oldPricesAvailable = opened && !parts.isEmpty() && parts.hasField(QStringLiteral("PriceOther"));
+    // Told by the query's fields, so that a filter that leaves no rows (no price differences) keeps
+    // the Old Prices menu that turns it off again.
+    m_book.oldPricesAvailable = opened && parts.hasField(QStringLiteral("PriceOther"));
     if (opened && currentId.isValid() && !parts.locate(QStringLiteral("ID"), currentId))
         parts.first();
     // Optional columns are told by the query's fields, whether or not it found rows.

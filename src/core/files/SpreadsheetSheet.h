@@ -9,6 +9,8 @@
 struct SpreadsheetSheet {
     QList<QStringList> rows;
     QStringList warnings; // what the reader could not carry over (for example formula cells of .xls files)
+    // Widths the file sets, in characters: columnWidths[c] for column c + 1, 0 where it sets none (.xlsx only).
+    QList<double> columnWidths;
 };
 
 // Limits that keep a hostile or absurd file from taking the machine's memory.

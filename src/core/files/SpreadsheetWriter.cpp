@@ -33,9 +33,17 @@ bool IsNumber(const QVariant& value) {
 
 std::expected<void, QString> WriteXlsx(const QString& path, const QList<QVariantList>& rows,
                                        const QList<double>& columnWidths) {
+    QList<XlsxColumn> columns;
+    for (const double width : columnWidths)
+        columns.append(XlsxColumn{width, {}});
+    return WriteXlsx(path, rows, columns);
+}
+
+std::expected<void, QString> WriteXlsx(const QString& path, const QList<QVariantList>& rows,
+                                       const QList<XlsxColumn>& columns) {
     if (rows.size() > kSpreadsheetMaxRows)
         return std::unexpected(Failure(path, QStringLiteral("it has more rows than a worksheet can hold")));
-    if (columnWidths.size() > kSpreadsheetMaxColumns)
+    if (columns.size() > kSpreadsheetMaxColumns)
         return std::unexpected(Failure(path, QStringLiteral("it has more columns than a worksheet can hold")));
     const QByteArray fileName = QFile::encodeName(path);
     lxw_workbook* workbook = workbook_new(fileName.constData());
@@ -52,9 +60,20 @@ std::expected<void, QString> WriteXlsx(const QString& path, const QList<QVariant
     if (!sheet)
         return abandon(QStringLiteral("out of memory"));
 
-    for (qsizetype c = 0; c < columnWidths.size(); ++c)
-        if (columnWidths[c] > 0)
-            worksheet_set_column(sheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), columnWidths[c], nullptr);
+    // Number formats belong to the workbook; a column's format applies to its number cells only, so that
+    // the text cells of the same column (titles) keep theirs.
+    QList<lxw_format*> numberFormats(columns.size(), nullptr);
+    for (qsizetype c = 0; c < columns.size(); ++c) {
+        const auto column = static_cast<lxw_col_t>(c);
+        if (columns[c].width > 0)
+            worksheet_set_column(sheet, column, column, columns[c].width, nullptr);
+        if (!columns[c].numberFormat.isEmpty()) {
+            numberFormats[c] = workbook_add_format(workbook);
+            if (!numberFormats[c])
+                return abandon(QStringLiteral("out of memory"));
+            format_set_num_format(numberFormats[c], columns[c].numberFormat.toUtf8().constData());
+        }
+    }
 
     for (qsizetype r = 0; r < rows.size(); ++r) {
         const QVariantList& row = rows[r];
@@ -70,7 +89,8 @@ std::expected<void, QString> WriteXlsx(const QString& path, const QList<QVariant
             } else if (value.typeId() == QMetaType::Bool) {
                 status = worksheet_write_boolean(sheet, rowIndex, columnIndex, value.toBool() ? 1 : 0, nullptr);
             } else if (IsNumber(value)) {
-                status = worksheet_write_number(sheet, rowIndex, columnIndex, value.toDouble(), nullptr);
+                status = worksheet_write_number(sheet, rowIndex, columnIndex, value.toDouble(),
+                                                c < numberFormats.size() ? numberFormats[c] : nullptr);
             } else {
                 const QByteArray text = value.toString().toUtf8();
                 if (text.isEmpty())

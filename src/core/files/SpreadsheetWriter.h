@@ -11,3 +11,12 @@
 // as a spreadsheet counts them; 0 or less keeps the default width.
 std::expected<void, QString> WriteXlsx(const QString& path, const QList<QVariantList>& rows,
                                        const QList<double>& columnWidths = {});
+
+// A column's width in characters (0 or less: the default width) and the number format of its number
+// cells ("0.00"; empty: the general format).
+struct XlsxColumn {
+    double width = 0;
+    QString numberFormat;
+};
+std::expected<void, QString> WriteXlsx(const QString& path, const QList<QVariantList>& rows,
+                                       const QList<XlsxColumn>& columns);

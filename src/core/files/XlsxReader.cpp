@@ -9,6 +9,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -182,12 +183,32 @@ std::expected<QStringList, QString> ReadSharedStrings(const QString& path, const
 std::expected<SpreadsheetSheet, QString> ReadSheet(const QString& path, const QByteArray& data,
                                                    const QStringList& sharedStrings) {
     SpreadsheetGridBuilder grid;
+    QList<double> widths;
+    int columnRanges = 0;
     QXmlStreamReader xml(data);
     int row = -1;
     int column = -1;
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement)
             continue;
+        if (xml.name() == QLatin1String("col")) {
+            const QXmlStreamAttributes attributes = xml.attributes();
+            bool minOk = false, maxOk = false, widthOk = false;
+            const int first = attributes.value(QLatin1String("min")).toInt(&minOk);
+            const int last = attributes.value(QLatin1String("max")).toInt(&maxOk);
+            const double width = attributes.value(QLatin1String("width")).toDouble(&widthOk);
+            // Widths of the columns that hold cells are what matters; a range to the sheet's end is
+            // cut there rather than filling a list of sixteen thousand.
+            if (minOk && maxOk && widthOk && first >= 1 && first <= last && first <= kSpreadsheetMaxColumns &&
+                ++columnRanges <= kSpreadsheetMaxColumns) {
+                const int end = std::min({last, kSpreadsheetMaxColumns, first + 1024});
+                if (widths.size() < end)
+                    widths.resize(end, 0.0);
+                for (int c = first; c <= end; ++c)
+                    widths[c - 1] = width;
+            }
+            continue;
+        }
         if (xml.name() == QLatin1String("row")) {
             const QStringView number = xml.attributes().value(QLatin1String("r"));
             bool ok = true;
@@ -253,6 +274,7 @@ std::expected<SpreadsheetSheet, QString> ReadSheet(const QString& path, const QB
         return std::unexpected(Failure(path, QStringLiteral("its worksheet is damaged")));
     SpreadsheetSheet sheet;
     sheet.rows = grid.take();
+    sheet.columnWidths = std::move(widths);
     return sheet;
 }
 

@@ -1,7 +1,7 @@
 #include "OtherInformation.h"
 
-#include "Windows1252.h"
 #include "app/SettingsStore.h"
+#include "shared/Windows1252.h"
 
 #include <QFile>
 #include <QSaveFile>

@@ -1,10 +1,10 @@
 #include "QpoReader.h"
 
 #include "QpoWriter.h"
-#include "Windows1252.h"
 #include "engine/Connection.h"
 #include "engine/Transaction.h"
 #include "shared/NumberText.h"
+#include "shared/Windows1252.h"
 
 #include <QFile>
 

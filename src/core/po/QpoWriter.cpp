@@ -1,11 +1,11 @@
 #include "QpoWriter.h"
 
-#include "Windows1252.h"
 #include "shared/FieldValues.h"
 #include "shared/NumberText.h"
 #include "shared/SizeText.h"
 #include "shared/TextHelpers.h"
 #include "shared/VersionNumbers.h"
+#include "shared/Windows1252.h"
 
 #include <QIODevice>
 #include <QLocale>

@@ -1,6 +1,7 @@
 #include "CliCommands.h"
 
 #include "DemoCommand.h"
+#include "ExportCommand.h"
 #include "FileCommands.h"
 #include "PoCommand.h"
 #include "SearchCommand.h"
@@ -51,6 +52,17 @@ Commands:
                      given: MarkTxt, MarkList or MarkListOnfactor; group mark-ups
                      from GROUPS, by default Groups.mdb beside the book)
   po BOOK --clear    set every quantity to zero
+  export BOOK --format fixed|csv|mep|xlsx --out FILE [--columns LIST] [--titles]
+         [--no-quotes] [--keep-spaces] [--replace C] [--price-last] [--three-decimals]
+         [WORDS...] [--category CC] [--group GG] [--include-zero] [--spanish]
+                     the export file of the export window: the parts of the same
+                     filters in PentracPartName order; LIST names the columns left to
+                     right (zorvan,pentrac,abbr,sizes,desc,finish,price,listno; all by
+                     default); --titles puts the title line on an MEP list
+  compare BOOK --with OLDBOOK [--changed-only] [--csv]
+                     load each part's price in OLDBOOK (ours or an old Jet book) into
+                     BOOK's Old Price, as "Select PRB to compare prices" does, and list
+                     the parts with both prices (only changed prices: --changed-only)
 )";
 
 } // namespace
@@ -78,6 +90,10 @@ int RunCli(const QStringList& arguments) {
         return RunSearchCommand(arguments.mid(1));
     if (command == QLatin1String("po"))
         return RunPoCommand(arguments.mid(1));
+    if (command == QLatin1String("export"))
+        return RunExportCommand(arguments.mid(1));
+    if (command == QLatin1String("compare"))
+        return RunCompareCommand(arguments.mid(1));
     err() << "halvorn-pricing-cli: unknown command \"" << command << "\" (see --help)\n";
     err().flush();
     return 2;

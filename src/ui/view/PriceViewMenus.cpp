@@ -12,6 +12,13 @@ namespace {
 const QStringList builtCommands{
     QStringLiteral("mnuFileExit"),
     QStringLiteral("mnuFileSelectPriceBook"),
+    QStringLiteral("mnuFileExport"),
+    QStringLiteral("mnuFileExportCSV"),
+    QStringLiteral("mnuFileExportCSVMEP"),
+    QStringLiteral("mnuFileExportXLS"),
+    QStringLiteral("mnuOldPricesShow"),
+    QStringLiteral("mnuOldPricesFilter"),
+    QStringLiteral("mnuOldPricesSelect"),
     QStringLiteral("mnuOptionsMatlLocation"),
     QStringLiteral("mnuOptionsIncludeZero"),
     QStringLiteral("mnuOptionsPricesTo3Decimals"),

@@ -7,6 +7,8 @@
 #include "app/SettingsStore.h"
 #include "app/StartUp.h"
 #include "book/TDBmod.h"
+#include "export/ExportMenuCommands.h"
+#include "export/OldPricesMenu.h"
 #include "po/PurchaseOrderCommands.h"
 #include "shared/MaintenanceCheck.h"
 #include "shared/ProgramRunner.h"
@@ -75,6 +77,11 @@ void TfrmPriceView::formCreate(const QString& bookArgument) {
     infoLayout->addWidget(m_dateLabel);
     infoLayout->addStretch();
     infoLayout->addWidget(m_noticeLabel);
+    m_oldPrbLabel = new QLabel(QStringLiteral("Old PRB:"), info);
+    m_oldPrbLabel->setObjectName(QStringLiteral("lblOldPRB"));
+    m_oldPrbLabel->setFont(QFont(QStringLiteral("Arial"), 7));
+    m_oldPrbLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    infoLayout->addWidget(m_oldPrbLabel);
     layout->addWidget(info);
     layout->addWidget(createFilterBox(central));
     // The item selection panel sits above the grid while "Add via Select mode" is on.
@@ -141,6 +148,8 @@ void TfrmPriceView::formCreate(const QString& bookArgument) {
     m_itemSelection = new ItemSelectionBox(*m_dbmod, *this, centralWidget());
     m_selectionSlot->addWidget(m_itemSelection);
     createPartsMenu();
+    m_oldPrices = new OldPricesMenu(*this, *m_partsModel, *m_oldPrbLabel);
+    new ExportMenuCommands(*this);
     connectOrderCommands();
     new PurchaseOrderCommands(*this);
     connectHelpCommands();

@@ -13,8 +13,10 @@
 #include <functional>
 #include <memory>
 
+class ExportMenuCommands;
 class ItemSelectionBox;
 class MaintenanceCheck;
+class OldPricesMenu;
 class QCheckBox;
 class QMenu;
 class QComboBox;
@@ -74,6 +76,11 @@ public:
     bool includeZeroPriced() const override;
     void includeZeroPricedItems() override;
     bool generatingBooks() const override { return false; }
+
+    // The old-price filter of the parts query (empty: off), and the columns after the Old Prices
+    // menu changed.
+    void setOldPriceFilter(const SqlCondition& filter) { m_filters.oldPrice = filter; }
+    void refreshColumnVisibility() { applyColumnVisibility(m_opener->book()); }
 
     // Deferred requests, posted to the window's own queue and run in arrival order.
     void postDefineDB();
@@ -145,6 +152,7 @@ private:
     QLabel* m_dateLabel = nullptr;
     QLabel* m_noticeLabel = nullptr;
     QLabel* m_poTotal = nullptr;
+    QLabel* m_oldPrbLabel = nullptr;
     QMenu* m_partsMenu = nullptr;
     QAction* m_printChecked = nullptr;
     QAction* m_printUnchecked = nullptr;
@@ -169,6 +177,7 @@ private:
     std::unique_ptr<MaintenanceCheck> m_maintenance;
     std::unique_ptr<TDBmod> m_dbmod;
     std::unique_ptr<PriceBookOpener> m_opener;
+    OldPricesMenu* m_oldPrices = nullptr;
 };
 
 // The splash window lives from program start until the first price book is loaded or the

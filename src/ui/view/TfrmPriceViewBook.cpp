@@ -11,6 +11,7 @@
 #include "book/PriceBookPicker.h"
 #include "book/TDBmod.h"
 #include "book/TfrmPRBsel.h"
+#include "export/OldPricesMenu.h"
 #include "shared/Prompter.h"
 #include "shared/WindowPlacement.h"
 #include "view/PartsTableModel.h"
@@ -76,7 +77,7 @@ void TfrmPriceView::SelectPriceBook() {
     const bool includeZero = m_menus.action(QStringLiteral("mnuOptionsIncludeZero"))->isChecked();
     m_filters.description = includeZero ? SqlCondition{} : SqlCondition{QStringLiteral("price>0.005"), {}};
     m_filters.group = {};
-    m_filters.oldPrice = {};
+    m_oldPrices->reset();
     m_filters.onlyWithQty = false;
     m_dbmod->aconParts.close();
     m_partsModel->reset();
@@ -230,6 +231,7 @@ void TfrmPriceView::applyColumnVisibility(const BookState& state) {
     options.showQty = checked(QStringLiteral("mnuPurchaseOrderShow")) && features.purchaseOrders;
     options.bookHasGroups = state.hasPNGroupName;
     options.bookHasSpanish = state.hasDescSpanish;
+    options.showOldPrice = m_oldPrices->apply(state);
     const ColumnVisibility visible = VisibleColumns(options);
     QHeaderView* header = m_grid->horizontalHeader();
     for (int column = 0; column < PartsColumnCount; ++column) {
@@ -240,6 +242,9 @@ void TfrmPriceView::applyColumnVisibility(const BookState& state) {
         header->setSectionResizeMode(column, description ? QHeaderView::Stretch : QHeaderView::Interactive);
         if (!description)
             header->resizeSection(column, ColumnSpec(id).width + 16);
+        // The old price's caption carries the old book's date.
+        if (id == PartsColumn::PriceOther)
+            header->resizeSection(column, std::max(header->sectionSize(column), header->sectionSizeHint(column)));
     }
     m_partsModel->setViewAsCustomer(App().viewAsCustomer);
     m_partsModel->setAdmin(App().admin);

@@ -4,8 +4,8 @@
 #include <QByteArrayView>
 #include <QString>
 
-// The single-byte code page of the order files: the distributor's ordering people and older
-// copies of the program read QPO files in Windows-1252.
+// The single-byte code page of the text files other programs read from us (order files, export
+// files): the distributor's ordering people and older copies of the program expect Windows-1252.
 
 // One byte per character; a character the code page cannot hold becomes "?".
 QByteArray ToWindows1252(const QString& text);
