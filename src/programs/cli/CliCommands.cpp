@@ -3,6 +3,7 @@
 #include "DemoCommand.h"
 #include "FileCommands.h"
 #include "SearchCommand.h"
+#include "VersionCommand.h"
 
 #include "app/AppState.h"
 #include "shared/VersionInfo.h"
@@ -40,6 +41,8 @@ Commands:
          [--matl MATL] [--csv]
                      the parts the main window shows for the same filters, in its
                      order (customer view unless --admin; synonyms from MATL)
+  version FILE       the version block of a program file (company, description, file
+                     version, product), read without running it
 )";
 
 } // namespace
@@ -65,6 +68,8 @@ int RunCli(const QStringList& arguments) {
         return RunDemoCommand(arguments.mid(1));
     if (command == QLatin1String("search"))
         return RunSearchCommand(arguments.mid(1));
+    if (command == QLatin1String("version"))
+        return RunVersionCommand(arguments.mid(1));
     err() << "halvorn-pricing-cli: unknown command \"" << command << "\" (see --help)\n";
     err().flush();
     return 2;

@@ -43,6 +43,7 @@ const QStringList builtCommands{
     QStringLiteral("mnuHelpWebSite"),
     QStringLiteral("mnuHelpLocations"),
     QStringLiteral("mnuHelpAbout"),
+    QStringLiteral("mnuUpdateCheckRun"),
 };
 
 } // namespace

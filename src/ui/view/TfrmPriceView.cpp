@@ -6,6 +6,7 @@
 #include "app/ProgramLog.h"
 #include "app/SettingsStore.h"
 #include "app/StartUp.h"
+#include "checker/UpdateCheckCommand.h"
 #include "data/TDBmod.h"
 #include "shared/MaintenanceCheck.h"
 #include "shared/ProgramRunner.h"
@@ -142,6 +143,7 @@ void TfrmPriceView::formCreate(const QString& bookArgument) {
     createPartsMenu();
     connectOrderCommands();
     connectHelpCommands();
+    new UpdateCheckCommand(this, m_menus.action(QStringLiteral("mnuUpdateCheckRun")), [this] { postSynonyms(); });
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { m_partsModel->setFocusedRow(current.row()); });
     connectDisplayOptions();
