@@ -47,9 +47,11 @@ TfrmHalvVersion::TfrmHalvVersion(const VersionChecker::Environment& environment,
     setObjectName(QStringLiteral("frmHalvVersion"));
     setWindowTitle(QStringLiteral("HalvVersion"));
     setAttribute(Qt::WA_StyledBackground, true);
+    // Only the window's own controls: message boxes over it keep their usual colours.
     setStyleSheet(QStringLiteral("#frmHalvVersion { background-color: #808000; border: 2px solid #5c5c00; }"
-                                 "QLabel { color: white; }"
-                                 "QCheckBox { color: white; }"
+                                 "#frmHalvVersion > QLabel { color: white; }"
+                                 "#frmHalvVersion > QCheckBox { color: white; }"
+                                 "#frmHalvVersion > QCheckBox:disabled { color: #c8c8a0; }"
                                  "#lblCaption { font-weight: bold; font-size: 12pt; }"
                                  "#lblCurrentVersion, #lblExeVersion { font-weight: bold; }"
                                  "#lblAppEXE { color: #ffffc0; text-decoration: underline; }"));
@@ -163,6 +165,9 @@ void TfrmHalvVersion::refresh() {
     m_exePath->setText(QDir::toNativeSeparators(shown.exePath));
     m_exeVersion->setText(shown.exeVersion);
     m_update->setEnabled(shown.updateEnabled);
+    // Once the progress lines are gone the window takes its small size again.
+    if (m_shown)
+        adjustSize();
 }
 
 void TfrmHalvVersion::selfUpdateCheck() {
