@@ -1,5 +1,6 @@
 #include "TestEnvironment.h"
 
+#include "checker/UpdateHosts.h"
 #include "checker/VersionList.h"
 
 #include <QTest>
@@ -64,6 +65,30 @@ private Q_SLOTS:
                      .number(QStringLiteral("HalvornPricing")),
                  0);
         QVERIFY(VersionList::read(env.root() + QStringLiteral("missing.ini")).isEmpty());
+    }
+
+    void updateAddresses_data() {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QString>("base");
+        QTest::newRow("bare host is https")
+            << QStringLiteral("update.halvornfire.com") << QStringLiteral("https://update.halvornfire.com");
+        QTest::newRow("host and path") << QStringLiteral("www.halvornfire.com/update/")
+                                       << QStringLiteral("https://www.halvornfire.com/update");
+        QTest::newRow("plain http kept") << QStringLiteral("http://127.0.0.1:8080/")
+                                         << QStringLiteral("http://127.0.0.1:8080");
+        QTest::newRow("file address") << QStringLiteral("file:///etc") << QString();
+        QTest::newRow("other scheme") << QStringLiteral("ftp://update.halvornfire.com") << QString();
+        QTest::newRow("with a query") << QStringLiteral("https://host/?x=1") << QString();
+        QTest::newRow("with a password") << QStringLiteral("https://user:secret@host") << QString();
+        QTest::newRow("empty") << QString() << QString();
+    }
+    void updateAddresses() {
+        QFETCH(QString, setting);
+        QFETCH(QString, base);
+        QCOMPARE(UpdateBaseAddress(setting), base);
+        if (!base.isEmpty())
+            QCOMPARE(UpdateFileUrl(base, QStringLiteral("HalvornPricing Beta.zip")).toString(QUrl::FullyEncoded),
+                     base + QStringLiteral("/HalvornPricing%20Beta.zip"));
     }
 };
 
