@@ -61,6 +61,10 @@ constexpr SettingSpec table[] = {
     {"Settings", "DeveloperEmail", T::Text, D::Literal, "developer@orvinlabs.com"},
     {"Settings", "WebSite", T::Text, D::Literal, "https://www.halvornfire.com/"},
     {"Settings", "LocationsPage", T::Text, D::Literal, "https://www.halvornfire.com/locations"},
+    // Where the update check finds the version list and the update archives (https unless a
+    // scheme is given; archives are installed only with a valid signature either way).
+    {"Settings", "UpdateHost", T::Text, D::Literal, "https://update.halvornfire.com"},
+    {"Settings", "UpdateHost2", T::Text, D::Literal, "https://www.halvornfire.com/update"},
 
     // Section "PrintPO": the PO total and the PO print window.
     {"PrintPO", "POMarkup", T::Text, D::Literal, "1.0"},

@@ -16,6 +16,7 @@ VersionBlock parseBlock(const QByteArray& body) {
             continue;
         const QByteArray key = pair.left(equals);
         const QString value = QString::fromUtf8(pair.mid(equals + 1));
+        block.items.insert(QString::fromUtf8(key), value);
         if (key == "FileVersion")
             block.fileVersion = value;
         else if (key == "ProductName")
@@ -25,6 +26,14 @@ VersionBlock parseBlock(const QByteArray& body) {
 }
 
 } // namespace
+
+const QStringList& VersionItemNames() {
+    static const QStringList names{QStringLiteral("CompanyName"),    QStringLiteral("FileDescription"),
+                                   QStringLiteral("FileVersion"),    QStringLiteral("InternalName"),
+                                   QStringLiteral("LegalCopyRight"), QStringLiteral("OriginalFileName"),
+                                   QStringLiteral("ProductName"),    QStringLiteral("ProductVersion")};
+    return names;
+}
 
 VersionBlock ReadVersionBlock(const QString& executablePath) {
     QFile file(executablePath);

@@ -5,6 +5,7 @@
 #include "FileCommands.h"
 #include "PoCommand.h"
 #include "SearchCommand.h"
+#include "VersionCommand.h"
 
 #include "app/AppState.h"
 #include "shared/VersionInfo.h"
@@ -63,6 +64,8 @@ Commands:
                      load each part's price in OLDBOOK (ours or an old Jet book) into
                      BOOK's Old Price, as "Select PRB to compare prices" does, and list
                      the parts with both prices (only changed prices: --changed-only)
+  version FILE       the version block of a program file (company, description, file
+                     version, product), read without running it
 )";
 
 } // namespace
@@ -94,6 +97,8 @@ int RunCli(const QStringList& arguments) {
         return RunExportCommand(arguments.mid(1));
     if (command == QLatin1String("compare"))
         return RunCompareCommand(arguments.mid(1));
+    if (command == QLatin1String("version"))
+        return RunVersionCommand(arguments.mid(1));
     err() << "halvorn-pricing-cli: unknown command \"" << command << "\" (see --help)\n";
     err().flush();
     return 2;

@@ -57,6 +57,7 @@ const QStringList builtCommands{
     QStringLiteral("mnuHelpWebSite"),
     QStringLiteral("mnuHelpLocations"),
     QStringLiteral("mnuHelpAbout"),
+    QStringLiteral("mnuUpdateCheckRun"),
 };
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "app/SettingsStore.h"
 #include "app/StartUp.h"
 #include "book/TDBmod.h"
+#include "checker/UpdateCheckCommand.h"
 #include "export/ExportMenuCommands.h"
 #include "export/OldPricesMenu.h"
 #include "po/PurchaseOrderCommands.h"
@@ -153,6 +154,7 @@ void TfrmPriceView::formCreate(const QString& bookArgument) {
     connectOrderCommands();
     new PurchaseOrderCommands(*this);
     connectHelpCommands();
+    new UpdateCheckCommand(this, m_menus.action(QStringLiteral("mnuUpdateCheckRun")), [this] { postSynonyms(); });
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { m_partsModel->setFocusedRow(current.row()); });
     connectDisplayOptions();

@@ -1,6 +1,8 @@
 #include "CliRunner.h"
 #include "TestEnvironment.h"
 
+#include "shared/VersionInfo.h"
+
 #include <QTest>
 
 class TestCli : public QObject {
@@ -38,6 +40,17 @@ private Q_SLOTS:
         QCOMPARE(dump.out, QStringLiteral("ID,Data\n1,One\n2,Two\n3,Three\n"));
     }
 
+    void versionBlockOfAProgram() {
+        const CliRun run = RunCli({QStringLiteral("version"),
+                                   QCoreApplication::applicationDirPath() + QStringLiteral("/halvorn-pricing-cli")});
+        QCOMPARE(run.status, 0);
+        QVERIFY2(run.out.startsWith(QStringLiteral("CompanyName: Halvorn Fire & Fabrication\n")), qPrintable(run.out));
+        QVERIFY(run.out.contains(QStringLiteral("FileVersion: ") +
+                                 ReadVersionBlock(QCoreApplication::applicationFilePath()).fileVersion + '\n'));
+        QVERIFY(run.out.contains(QStringLiteral("InternalName: halvorn-pricing-cli\n")));
+        QVERIFY(run.out.contains(QStringLiteral("ProductName: Halvorn Pricing\n")));
+    }
+
     void problemsAreOneClearLine_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QByteArray>("content");
@@ -49,6 +62,12 @@ private Q_SLOTS:
         QTest::newRow("missing file") << QStringList{"dump", "/nonexistent/book.prb", "Parts"} << QByteArray()
                                       << "/nonexistent/book.prb";
         QTest::newRow("usage") << QStringList{"dump", "only-one"} << QByteArray() << "usage: dump FILE TABLE";
+        QTest::newRow("no version block") << QStringList{"version", "@file"}
+                                          << QByteArray("\x7f"
+                                                        "ELF not ours")
+                                          << "holds no version block";
+        QTest::newRow("version usage") << QStringList{"version"} << QByteArray()
+                                       << "usage: halvorn-pricing-cli version FILE";
     }
     void problemsAreOneClearLine() {
         QFETCH(QStringList, arguments);
