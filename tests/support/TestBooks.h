@@ -17,3 +17,17 @@ inline constexpr int TestBookPricedParts = TestBookParts - 1;
 // A demo price book of the given format version (null: a book without Version), company
 // "Acme Sprinkler Co", effective 2027-01-04.
 QString MakeTestBook(const QString& path, const QVariant& version = 11300);
+
+// A test book of many parts (demo parts, the header as MakeTestBook's) without the indexes of
+// Parts, so that its rows fill pages of their own: damage in the middle of the file then hits
+// rows, rarely the few pages that lead to them.
+QString MakeLargeTestBook(const QString& path, int parts);
+
+// Writes junk over part of a page (1-based) of a keyed file: the page no longer reads.
+bool DamagePage(const QString& path, qint64 page);
+// The first page of a table, its only one when the table is small.
+int RootPageOf(const QString& path, const QString& table);
+// Builds a table of a book again without one column.
+bool DropBookColumn(const QString& path, const QString& table, const QString& column);
+// A plain (unkeyed) SQLite copy of a keyed file.
+bool ExportUnkeyed(const QString& keyedPath, const QString& plainPath);

@@ -7,6 +7,7 @@
 #include "app/SettingsStore.h"
 #include "app/StartUp.h"
 #include "book/TDBmod.h"
+#include "shared/BackgroundWork.h"
 #include "shared/MaintenanceCheck.h"
 #include "shared/ProgramRunner.h"
 #include "shared/Prompter.h"
@@ -241,6 +242,10 @@ void TfrmPriceView::postSynonyms() {
 
 void TfrmPriceView::maintenanceTick() {
     m_terminateTimer->stop();
+    if (BackgroundWorkRunning()) { // a file being repaired or converted is finished first
+        m_terminateTimer->start();
+        return;
+    }
     if (m_maintenance->tick()) {
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
         return;

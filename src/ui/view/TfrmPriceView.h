@@ -74,7 +74,7 @@ public:
     bool generatingBooks() const override { return false; }
 
     // Deferred requests, posted to the window's own queue and run in arrival order.
-    void postDefineDB();
+    void postDefineDB() override;
     void postSynonyms();
     void postRefreshKeepPosition(qint64 neighbourId);
 
