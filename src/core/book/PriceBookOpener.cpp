@@ -406,8 +406,24 @@ void PriceBookOpener::showRepairReport() {
 }
 
 bool PriceBookOpener::passesQuickCheck() {
-    const auto result = m_db.aconCategories.scalar(QStringLiteral("PRAGMA quick_check(1)"));
-    return result && result->toString() == QLatin1String("ok");
+    // Every page of the small tables is read here; the parts query reads those of Parts right
+    // after, and a refresh that meets damage later offers the repair as well. A check of the
+    // whole file would cost as much as reading the parts once more.
+    sqlite3* db = m_db.aconCategories.handle();
+    for (const QString& table : m_db.aconCategories.tableNames()) {
+        if (table.compare(QLatin1String("Parts"), Qt::CaseInsensitive) == 0)
+            continue;
+        const QByteArray sql = (QStringLiteral("SELECT * FROM ") + Connection::quoteIdentifier(table)).toUtf8();
+        sqlite3_stmt* stmt = nullptr;
+        int rc = sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &stmt, nullptr);
+        while (rc == SQLITE_OK || rc == SQLITE_ROW)
+            rc = sqlite3_step(stmt);
+        sqlite3_finalize(stmt);
+        const int primary = rc & 0xff;
+        if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB)
+            return false;
+    }
+    return true;
 }
 
 bool PriceBookOpener::offerConversion(const QString& path) {

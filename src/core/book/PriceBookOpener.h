@@ -68,7 +68,8 @@ private:
     // A Jet or plain SQLite book: offers its conversion into a book of this program. False when
     // the book is not to be opened (declined or failed).
     bool offerConversion(const QString& path);
-    // Quick structural check of the whole file, where the book is first validated.
+    // A fast check for damage where the book is first validated: false when a page of the
+    // book's small tables cannot be read.
     bool passesQuickCheck();
     // Damage found by a refresh outside DefineDB: the repair question, then the book anew.
     void repairAfterRefresh();
