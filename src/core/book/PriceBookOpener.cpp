@@ -133,7 +133,11 @@ void PriceBookOpener::DefineDB() {
     BusyScope busy(m_host);
     m_inDefineDB = true;
     m_repairAttempted = false;
-    const auto leaving = qScopeGuard([this] { m_inDefineDB = false; });
+    // A later refresh that meets damage may offer the repair again.
+    const auto leaving = qScopeGuard([this] {
+        m_inDefineDB = false;
+        m_repairAttempted = false;
+    });
     TraceLine(QStringLiteral("DefineDB called"));
     // The keys of the files opened below are derived in the background meanwhile, in the order
     // of opening; the company database may still be its template.
