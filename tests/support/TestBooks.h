@@ -38,3 +38,16 @@ struct TestPart {
 // priceDate (null: none). Returns the path, or empty when it could not be made.
 QString MakeBookWithParts(const QString& path, const QList<TestPart>& parts, const QVariant& version = 11300,
                           const QVariant& priceDate = QStringLiteral("2027-01-04"), bool keyedByPartNames = false);
+// A test book of many parts (demo parts, the header as MakeTestBook's) without the indexes of
+// Parts, so that its rows fill pages of their own: damage in the middle of the file then hits
+// rows, rarely the few pages that lead to them.
+QString MakeLargeTestBook(const QString& path, int parts);
+
+// Writes junk over part of a page (1-based) of a keyed file: the page no longer reads.
+bool DamagePage(const QString& path, qint64 page);
+// The first page of a table, its only one when the table is small.
+int RootPageOf(const QString& path, const QString& table);
+// Builds a table of a book again without one column.
+bool DropBookColumn(const QString& path, const QString& table, const QString& column);
+// A plain (unkeyed) SQLite copy of a keyed file.
+bool ExportUnkeyed(const QString& keyedPath, const QString& plainPath);

@@ -16,11 +16,15 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 
 void PriceBookOpener::readSystemRow() {
     DataSet& system = m_db.adsSystem;
     system.close();
-    m_book.systemRead = system.open(QStringLiteral("SELECT * FROM system")).has_value() && !system.isEmpty();
+    const auto opened = system.open(QStringLiteral("SELECT * FROM system"));
+    if (!opened && IsDamageError(opened.error()))
+        m_damageFound = true;
+    m_book.systemRead = opened.has_value() && !system.isEmpty();
     if (!m_book.systemRead) {
         m_book.dateLabel.clear();
         m_book.companyCaption.clear();
@@ -33,8 +37,10 @@ void PriceBookOpener::readSystemRow() {
         const QString field = QString::fromUtf8(name);
         return system.hasField(field) ? system.field(field) : QVariant();
     };
-    const QDate date = system.date(QStringLiteral("PriceDate"));
-    if (system.isNull(QStringLiteral("PriceDate")) || !date.isValid()) {
+    // A book without the PriceDate field has no effective date, as one whose field is empty.
+    const QVariant priceDate = optional("PriceDate");
+    const QDate date = priceDate.isNull() ? QDate() : QDate::fromString(priceDate.toString().left(10), Qt::ISODate);
+    if (!date.isValid()) {
         m_book.effectiveDateText.clear();
         m_book.dateLabel = QStringLiteral("Net Price List - Effective date not assigned");
     } else {
@@ -43,7 +49,7 @@ void PriceBookOpener::readSystemRow() {
         if (!m_app.cleanTitle)
             m_book.dateLabel += QStringLiteral("- Effective: ") + m_book.effectiveDateText;
     }
-    m_book.companyCaption = m_app.cleanTitle ? QString() : system.text(QStringLiteral("Company"));
+    m_book.companyCaption = m_app.cleanTitle ? QString() : optional("Company").toString();
     m_book.showNotice = true;
     m_book.warehouse = optional("Warehouse").toString();
     m_book.email = optional("Email").toString();
@@ -63,6 +69,7 @@ bool PriceBookOpener::RefreshParts() {
     QVariant currentId;
     if (parts.isOpen() && !parts.eof() && parts.hasField(QStringLiteral("ID")))
         currentId = parts.field(QStringLiteral("ID"));
+    m_damageFound = false;
 
     readSystemRow();
     m_book.sortOrder = FormatVersion::featuresOf(m_book.formatVersion).sortOrder();
@@ -82,7 +89,28 @@ bool PriceBookOpener::RefreshParts() {
     parts.setSql(query.sql);
     parts.setParams(query.params);
     m_app.lastQueryText = query.sql;
-    bool opened = parts.open().has_value();
+    const auto result = parts.open();
+    bool opened = result.has_value();
+    if (!opened && IsDamageError(result.error()))
+        m_damageFound = true;
+    // A book without a column every book has cannot be shown: it is opened as a failed one.
+    if (opened && std::any_of(RequiredPartsColumns().cbegin(), RequiredPartsColumns().cend(),
+                              [&parts](const QString& column) { return !parts.hasField(column); })) {
+        parts.close();
+        opened = false;
+    }
+    if (m_damageFound) {
+        // A damaged book never passes as opened. It goes to the repair question: DefineDB asks it
+        // itself, any other refresh here.
+        parts.close();
+        opened = false;
+        if (m_repairOffered && !m_repairAttempted) {
+            m_app.lastQueryText.clear();
+            if (!m_inDefineDB)
+                repairAfterRefresh();
+            return false;
+        }
+    }
     if (!opened)
         ShowMessageBox(QStringLiteral("Unable to open file:\r\n") + m_app.defaultPrb +
                            QStringLiteral("\r\n\r\nFile may be corrupted and need to be replaced."),

@@ -1,5 +1,9 @@
 #include "book/FormatVersion.h"
 
+#include "engine/Connection.h"
+#include "engine/SchemaFiles.h"
+
+#include <algorithm>
 #include <climits>
 
 namespace {
@@ -35,6 +39,33 @@ int FormatVersion::fromSystemField(const QVariant& value) {
     bool ok = false;
     const int version = value.toString().trimmed().toInt(&ok);
     return ok ? version : Legacy;
+}
+
+int FormatVersion::fromColumns(const QStringList& partsColumns, bool hasAbbrTable) {
+    static const QStringList currentColumns = [] {
+        Connection empty;
+        if (!empty.openMemory() || !empty.exec(SchemaText(QStringLiteral("PrbInit"))))
+            return QStringList();
+        return empty.columnNames(QStringLiteral("Parts"));
+    }();
+    const auto has = [&partsColumns](const QString& column) {
+        return partsColumns.contains(column, Qt::CaseInsensitive);
+    };
+    const bool everyColumn =
+        !currentColumns.isEmpty() && std::all_of(currentColumns.cbegin(), currentColumns.cend(), has);
+    if (everyColumn && hasAbbrTable)
+        return Current;
+    if (hasAbbrTable && has(QStringLiteral("GroupName")))
+        return 11200;
+    if (hasAbbrTable)
+        return 10600;
+    if (has(QStringLiteral("Qty")))
+        return 10500;
+    if (has(QStringLiteral("CatNo")))
+        return 10401;
+    if (has(QStringLiteral("Zorvan")))
+        return 10301;
+    return Legacy;
 }
 
 bool FormatVersion::has(int version, Feature feature) {

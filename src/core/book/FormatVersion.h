@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 // Format versions of a price book: the Version field of its System row, and what each version
@@ -59,6 +60,9 @@ public:
     // The version of a book from its System.Version value: a missing field (invalid variant),
     // null or a value that is not a whole number counts as Legacy.
     static int fromSystemField(const QVariant& value);
+    // The version a book's columns show, for a book that lost its System row: the lowest version
+    // whose columns the Parts table has (Current when it has every column of the empty book).
+    static int fromColumns(const QStringList& partsColumns, bool hasAbbrTable);
 
     static bool has(int version, Feature feature);
     static Features featuresOf(int version);

@@ -4,8 +4,10 @@
 #include "app/AppState.h"
 #include "app/ProgramLog.h"
 #include "app/StartUp.h"
+#include "book/BookConversion.h"
 #include "book/PriceViewHost.h"
 #include "book/TDBmod.h"
+#include "engine/FileKind.h"
 #include "engine/KeyDerivation.h"
 #include "shared/Prompter.h"
 #include "shared/SystemServices.h"
@@ -13,7 +15,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QStandardPaths>
+
+#include <sqlcipher/sqlite3.h>
 
 namespace {
 
@@ -58,6 +63,16 @@ bool IsTemporaryDownloadFolder(const QString& folder) {
     return path.startsWith(QLatin1String("/tmp/mozilla_"));
 }
 
+const QStringList& RequiredPartsColumns() {
+    static const QStringList columns{QStringLiteral("ID"), QStringLiteral("Desc"), QStringLiteral("Price")};
+    return columns;
+}
+
+bool IsDamageError(const DbError& error) {
+    const int primary = error.code & 0xff;
+    return error.kind == DbErrorKind::NotADatabase || primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
 PriceBookOpener::PriceBookOpener(TDBmod& dbmod, AppState& state, PriceViewHost& host)
     : m_db(dbmod)
     , m_app(state)
@@ -85,7 +100,9 @@ bool PriceBookOpener::openCompanyDatabase() {
     if (!m_db.aconCompany.open(path, DatabasePassword())) {
         TraceLine(QStringLiteral("Repairing PrbComp.mdb"));
         m_db.RepairDatabase(path);
-        if (!m_db.aconCompany.open(path, DatabasePassword())) {
+        if (m_db.aconCompany.open(path, DatabasePassword())) {
+            showRepairReport();
+        } else {
             const QString text = QStringLiteral("Could not repair: \r\n") + path + QStringLiteral("\r\n\r\n");
             if (!QFileInfo::exists(templatePath)) {
                 ShowMessageBox(text + QStringLiteral("You may need to re-install the program and delete this file."),
@@ -114,6 +131,13 @@ bool PriceBookOpener::openCompanyDatabase() {
 
 void PriceBookOpener::DefineDB() {
     BusyScope busy(m_host);
+    m_inDefineDB = true;
+    m_repairAttempted = false;
+    // A later refresh that meets damage may offer the repair again.
+    const auto leaving = qScopeGuard([this] {
+        m_inDefineDB = false;
+        m_repairAttempted = false;
+    });
     TraceLine(QStringLiteral("DefineDB called"));
     // The keys of the files opened below are derived in the background meanwhile, in the order
     // of opening; the company database may still be its template.
@@ -193,14 +217,27 @@ void PriceBookOpener::DefineDB() {
     m_db.aconCategories.close();
     TraceLine(QStringLiteral("turn off readonly flag: ") + path);
     clearAttributes(path);
-    TraceLine(QStringLiteral("Connect aconCategories"));
     path = m_app.prbFolder + m_app.defaultPrb;
+    // Books of the old program and plain SQLite files become books of this program first.
+    if (IsOlderBookFormat(DetectFileKindOfFile(path))) {
+        m_db.aconParts.close();
+        if (!offerConversion(path)) {
+            bookOpenFailed();
+            return;
+        }
+    }
+    TraceLine(QStringLiteral("Connect aconCategories"));
     bool categoriesOpen = m_db.aconCategories.open(path, DatabasePassword()).has_value();
     TraceLine(QStringLiteral("adsCategories Active setting"));
     if (categoriesOpen)
         categoriesOpen = m_db.adsCategories.open(QStringLiteral("SELECT * FROM Categories ORDER BY CatNo")).has_value();
+    if (categoriesOpen && !passesQuickCheck()) {
+        TraceLine(QStringLiteral("Damaged pages found"));
+        categoriesOpen = false;
+    }
     if (!categoriesOpen) {
         m_host.closeSplash();
+        m_repairAttempted = true;
         PRBException(path);
     }
 
@@ -225,19 +262,40 @@ void PriceBookOpener::DefineDB() {
     }
     if (m_app.admin)
         clearAttributes(path);
-    if (m_continue && !m_db.aconParts.open(path, DatabasePassword()))
+    // A repair ends with the book connected once more, or with the picker on its way.
+    const auto repairAndConnect = [&] {
+        m_repairAttempted = true;
+        m_db.aconParts.close();
+        m_host.closeSplash();
         PRBException(path);
+        if (m_continue && !m_db.aconParts.open(path, DatabasePassword())) {
+            openUnsuccessful();
+            m_continue = false;
+        }
+    };
+    if (m_continue && !m_db.aconParts.open(path, DatabasePassword()))
+        repairAndConnect();
     if (!m_continue)
         m_db.aconParts.close();
 
     // 13-14: commands follow the open book.
     m_host.setBookCommandsEnabled(false, false);
     if (m_db.aconParts.isOpen()) {
-        if (!RefreshParts()) {
-            m_db.aconParts.close();
+        bool refreshed = RefreshParts();
+        if (!refreshed && m_damageFound && !m_repairAttempted) {
+            // Damage in the pages the refresh reads: the same repair as a book that cannot be
+            // connected, then the book once more.
+            repairAndConnect();
+            if (!m_continue) {
+                bookOpenFailed();
+                return;
+            }
+            refreshed = RefreshParts();
+        }
+        if (!refreshed) {
             TraceLine(QStringLiteral("Send to Select PRB 6"));
             m_host.postSelectPriceBook();
-            m_host.applyBookState(false);
+            bookOpenFailed();
             return;
         }
         m_suspendRefresh = true;
@@ -331,9 +389,92 @@ void PriceBookOpener::PRBException(const QString& path) {
         m_db.aconCategories.open(path, DatabasePassword()) &&
         m_db.adsCategories.open(QStringLiteral("SELECT * FROM Categories ORDER BY CatNo")).has_value();
     if (!reopened) {
-        ShowMessageBox(QStringLiteral("File was repaired, but still could not be opened\r\n") + replacement,
-                       QStringLiteral("Open Unsuccessful"), MessageStyle::IconWarning);
+        openUnsuccessful();
+        return;
+    }
+    showRepairReport();
+}
+
+void PriceBookOpener::openUnsuccessful() {
+    ShowMessageBox(QStringLiteral("File was repaired, but still could not be opened\r\n"
+                                  "Please request a replacement PRB file or check your security settings."),
+                   QStringLiteral("Open Unsuccessful"), MessageStyle::IconWarning);
+    m_continue = false;
+    m_host.postSelectPriceBook();
+}
+
+void PriceBookOpener::showRepairReport() {
+    const QString text = RepairReportText(m_db.lastRepair());
+    if (!text.isEmpty())
+        ShowMessageBox(text, QStringLiteral("File Repaired"), MessageStyle::IconInformation);
+}
+
+bool PriceBookOpener::passesQuickCheck() {
+    // Every page of the small tables is read here; the parts query reads those of Parts right
+    // after, and a refresh that meets damage later offers the repair as well. A check of the
+    // whole file would cost as much as reading the parts once more.
+    sqlite3* db = m_db.aconCategories.handle();
+    for (const QString& table : m_db.aconCategories.tableNames()) {
+        if (table.compare(QLatin1String("Parts"), Qt::CaseInsensitive) == 0)
+            continue;
+        const QByteArray sql = (QStringLiteral("SELECT * FROM ") + Connection::quoteIdentifier(table)).toUtf8();
+        sqlite3_stmt* stmt = nullptr;
+        int rc = sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &stmt, nullptr);
+        while (rc == SQLITE_OK || rc == SQLITE_ROW)
+            rc = sqlite3_step(stmt);
+        sqlite3_finalize(stmt);
+        const int primary = rc & 0xff;
+        if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB)
+            return false;
+    }
+    return true;
+}
+
+bool PriceBookOpener::offerConversion(const QString& path) {
+    const FileKind kind = DetectFileKindOfFile(path);
+    const QString name = QFileInfo(path).fileName();
+    const QString kept = QFileInfo(ConvertedOriginalPath(path, kind, QDateTime::currentDateTime())).fileName();
+    TraceLine(QStringLiteral("Older file format: ") + FileKindName(kind));
+    m_host.closeSplash();
+    const QString question = QStringLiteral("The price book ") + name +
+                             QStringLiteral(" is in an older file format (") + FileKindName(kind) +
+                             QStringLiteral(").\r\n\r\nDo you wish to convert it into a price book of this "
+                                            "program and open it?\r\nThe file as it is now will be kept as ") +
+                             kept + QLatin1Char('.');
+    if (ShowMessageBox(question, QStringLiteral("Convert price book"), MessageStyle::YesNoQuestion) !=
+        MessageResult::Yes) {
         m_continue = false;
         m_host.postSelectPriceBook();
+        return false;
     }
+    const auto converted = ConvertBookFile(path, DatabasePassword());
+    if (!converted) {
+        ShowMessageBox(QStringLiteral("The price book could not be converted:\r\n") + path +
+                           QStringLiteral("\r\n\r\n") + converted.error() +
+                           QStringLiteral("\r\n\r\nThe file was left as it was."),
+                       QStringLiteral("Conversion Unsuccessful"), MessageStyle::IconWarning);
+        m_continue = false;
+        m_host.postSelectPriceBook();
+        return false;
+    }
+    TraceLine(QStringLiteral("Converted; the old file is kept as ") + converted->keptOriginal);
+    return true;
+}
+
+void PriceBookOpener::bookOpenFailed() {
+    m_db.adsParts.close();
+    m_db.aconParts.close();
+    m_host.applyBookState(false);
+    m_host.closeSplash();
+}
+
+void PriceBookOpener::repairAfterRefresh() {
+    const QString path = m_db.aconParts.path();
+    m_db.aconParts.close();
+    m_host.applyBookState(false);
+    m_repairAttempted = true;
+    m_continue = true;
+    PRBException(path);
+    if (m_continue)
+        m_host.postDefineDB();
 }

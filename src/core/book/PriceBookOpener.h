@@ -2,8 +2,10 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 class PriceViewHost;
+struct DbError;
 class TDBmod;
 struct AppState;
 
@@ -54,12 +56,27 @@ public:
     // Set after a book was chosen in the picker: quantities left in it raise a question.
     void setCheckLeftoverQuantities(bool check) { m_checkLeftovers = check; }
     void setSuspendRefresh(bool suspend) { m_suspendRefresh = suspend; }
+    // A damaged book found by a refresh is offered a repair (the window); without it the refresh
+    // reports the open failure only (the command line).
+    void setRepairOffered(bool offered) { m_repairOffered = offered; }
     bool refreshSuspended() const { return m_suspendRefresh; }
 
     QString caption() const;
 
 private:
     bool openCompanyDatabase();
+    // A Jet or plain SQLite book: offers its conversion into a book of this program. False when
+    // the book is not to be opened (declined or failed).
+    bool offerConversion(const QString& path);
+    // A fast check for damage where the book is first validated: false when a page of the
+    // book's small tables cannot be read.
+    bool passesQuickCheck();
+    // Damage found by a refresh outside DefineDB: the repair question, then the book anew.
+    void repairAfterRefresh();
+    // DefineDB could not open the book: the picker, with the window in the no-book state.
+    void bookOpenFailed();
+    void showRepairReport();
+    void openUnsuccessful();
     void openGroups();
     void readSystemRow();
     void clearLeftoverQuantities();
@@ -71,7 +88,17 @@ private:
     bool m_continue = true;
     bool m_checkLeftovers = false;
     bool m_suspendRefresh = false;
+    bool m_repairOffered = true;
+    bool m_inDefineDB = false;
+    bool m_repairAttempted = false; // one repair per opening
+    bool m_damageFound = false;     // the last refresh met a damaged page
 };
+
+// The columns every price book has; a book without one of them cannot be shown.
+const QStringList& RequiredPartsColumns();
+
+// An engine error that means a damaged file (or not a database at all), not a failing query.
+bool IsDamageError(const DbError& error);
 
 // Makes folder + file name the book to open, after offering to move it out of a download folder.
 void PlacePriceBook(AppState& state, const QString& folder, const QString& fileName);

@@ -21,6 +21,9 @@ public:
 
     // Deferred requests.
     virtual void postSelectPriceBook() = 0;
+    // Opens the book again (after a repair found during a refresh); hosts that never open a
+    // book themselves leave it out.
+    virtual void postDefineDB() {}
     virtual void postCompanyUpdate() = 0;
     virtual void postPoTotals() = 0;
 

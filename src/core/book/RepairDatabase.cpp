@@ -1,11 +1,17 @@
 #include "RepairDatabase.h"
 
+#include "book/FormatVersion.h"
 #include "engine/Connection.h"
+#include "shared/BackgroundWork.h"
 #include "shared/QuietConversion.h"
 #include "shared/Updating.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
+#include <algorithm>
+
+#include <optional>
 
 #include <sqlcipher/sqlite3.h>
 
@@ -37,6 +43,9 @@ void removeFile(const QString& path) {
 }
 
 bool attachCopy(Connection& source, const QString& copyPath, const QString& password) {
+    // The source connection may not create files: the copy starts as an empty file.
+    if (QFile empty(copyPath); !empty.open(QIODevice::WriteOnly))
+        return false;
     return source.exec(QStringLiteral("ATTACH DATABASE ? AS fix KEY ?"), {copyPath, password}).has_value();
 }
 
@@ -87,6 +96,7 @@ public:
                 return {last, false};
             if (!insert(select.get()))
                 return {last, false};
+            ++m_copied;
             last = sqlite3_column_int64(select.get(), 0);
         }
     }
@@ -101,6 +111,8 @@ public:
         const int rc = sqlite3_step(select.get());
         return rc == SQLITE_ROW || rc == SQLITE_DONE;
     }
+
+    qint64 copied() const { return m_copied; }
 
 private:
     bool insert(sqlite3_stmt* row) {
@@ -132,36 +144,96 @@ private:
     QString m_select;
     QString m_table;
     std::unique_ptr<Statement> m_insert;
+    qint64 m_copied = 0;
 };
+
+// The largest key a table has ever handed out, when it counts its keys and that page is readable.
+std::optional<qint64> highestKey(sqlite3* source, const QString& table) {
+    Statement read(source, QStringLiteral("SELECT seq FROM main.sqlite_sequence WHERE name = ?"));
+    if (!read)
+        return std::nullopt;
+    const QByteArray name = table.toUtf8();
+    sqlite3_bind_text(read.get(), 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+    if (sqlite3_step(read.get()) != SQLITE_ROW)
+        return std::nullopt;
+    return sqlite3_column_int64(read.get(), 0);
+}
 
 // Rows of one table, stepping over damaged pages: after a failure the next readable place is
 // found by doubling the gap, then narrowed down so that no readable row after the damage is lost.
-void salvageTable(sqlite3* source, sqlite3* target, const QString& table) {
+TableLoss salvageTable(sqlite3* source, sqlite3* target, const QString& table, WorkProgress& progress) {
+    TableLoss loss;
+    loss.table = table;
+    progress.line2(table + QStringLiteral(" . ."));
     TableSalvage salvage(source, target, table);
     qint64 after = std::numeric_limits<qint64>::min();
     for (int damagedStretches = 0; damagedStretches < 10000; ++damagedStretches) {
         const auto [last, finished] = salvage.copyFrom(after);
+        loss.kept = salvage.copied();
         if (finished)
-            return;
+            return loss;
+        progress.line2(table + QStringLiteral(": damaged pages after %1 rows").arg(loss.kept));
         // Find a readable place above the damage.
         const qint64 start = std::max<qint64>(last, std::numeric_limits<qint64>::min() / 2);
         qint64 gap = 1;
         while (gap < (qint64(1) << 50) && !salvage.readableFrom(start + gap))
             gap *= 2;
-        if (gap >= (qint64(1) << 50))
-            return;
+        if (gap >= (qint64(1) << 50)) {
+            // Nothing readable follows: the table's own count of keys tells how many are gone.
+            const std::optional<qint64> highest = highestKey(source, table);
+            if (highest && *highest > last && last > std::numeric_limits<qint64>::min())
+                loss.lost += *highest - last;
+            else if (highest && loss.kept == 0)
+                loss.lost += *highest;
+            else
+                loss.lostUnknown = true;
+            return loss;
+        }
         qint64 bad = start + gap / 2; // unreadable (or the last row copied)
         qint64 good = start + gap;    // readable
         while (good - bad > 1) {
             const qint64 middle = bad + (good - bad) / 2;
             (salvage.readableFrom(middle) ? good : bad) = middle;
         }
+        // Keys above the last row copied up to the readable place were on the damaged pages.
+        if (last > std::numeric_limits<qint64>::min())
+            loss.lost += good - last;
+        else
+            loss.lost += std::max<qint64>(good, 0);
         after = good;
     }
+    return loss;
+}
+
+// A price book needs its one System row: when the salvage lost it, a new one is made with the
+// format version the book's columns tell.
+void restoreHeader(Connection& copy, const QList<SchemaEntry>& schema, RepairReport& report) {
+    const auto hasTable = [&schema](const char* name) {
+        return std::any_of(schema.cbegin(), schema.cend(), [name](const SchemaEntry& entry) {
+            return entry.type == QLatin1String("table") &&
+                   entry.name.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+        });
+    };
+    if (!hasTable("Parts") || !hasTable("System"))
+        return;
+    const auto rows = copy.scalar(QStringLiteral("SELECT count(*) FROM System"));
+    if (!rows || rows->toLongLong() > 0)
+        return;
+    const QStringList systemColumns = copy.columnNames(QStringLiteral("System"));
+    const bool withVersion = systemColumns.contains(QStringLiteral("Version"), Qt::CaseInsensitive);
+    const int version = FormatVersion::fromColumns(copy.columnNames(QStringLiteral("Parts")), hasTable("Abbr"));
+    const bool inserted =
+        withVersion ? copy.exec(QStringLiteral("INSERT INTO System (Version) VALUES (?)"), {version}).has_value()
+                    : copy.exec(QStringLiteral("INSERT INTO System DEFAULT VALUES")).has_value();
+    if (!inserted)
+        return;
+    report.headerRestored = true;
+    report.restoredVersion = withVersion ? version : FormatVersion::Legacy;
 }
 
 // Every readable row into a new file with the same tables and indexes.
-bool salvage(Connection& source, const QString& copyPath, const QString& password) {
+bool salvage(Connection& source, const QString& copyPath, const QString& password, WorkProgress& progress,
+             RepairReport& report) {
     QList<SchemaEntry> schema;
     {
         Statement read(source.handle(), QStringLiteral("SELECT type, name, sql FROM main.sqlite_master "
@@ -178,6 +250,7 @@ bool salvage(Connection& source, const QString& copyPath, const QString& passwor
             return false;
     }
 
+    progress.line1(QStringLiteral("Damaged pages: saving the readable rows . ."));
     // Rows are read outside a transaction: a read that meets a damaged page then ends with its
     // statement, and the next read starts afresh.
     Connection copy;
@@ -190,19 +263,26 @@ bool salvage(Connection& source, const QString& copyPath, const QString& passwor
     if (!copy.exec(QStringLiteral("BEGIN")))
         return false;
     for (const SchemaEntry& entry : schema) {
-        if (entry.type == QLatin1String("table"))
-            salvageTable(source.handle(), copy.handle(), entry.name);
+        if (entry.type != QLatin1String("table"))
+            continue;
+        const TableLoss loss = salvageTable(source.handle(), copy.handle(), entry.name, progress);
+        if (loss.lost > 0 || loss.lostUnknown)
+            report.losses << loss;
     }
+    restoreHeader(copy, schema, report);
     if (!copy.exec(QStringLiteral("COMMIT")))
         return false;
+    progress.line2(QStringLiteral("Indexes . ."));
     for (const SchemaEntry& entry : schema) {
         if (entry.type != QLatin1String("table"))
             (void)copy.exec(entry.sql); // an index that no longer fits the rows is left out
     }
+    report.salvaged = true;
     return true;
 }
 
-// Closes the Updating window and restores the quiet flag however the repair ends.
+// Shows the Updating window and sets the quiet flag for the repair, and puts both back however
+// it ends.
 class RepairScope {
 public:
     RepairScope() {
@@ -217,36 +297,108 @@ private:
     QuietConversionGuard m_quiet;
 };
 
+// The work of the repair, on the worker thread.
+void repair(const QString& path, const QString& password, const QDateTime& now, WorkProgress& progress,
+            RepairReport& report) {
+    const QString copyPath = RepairCopyPath(path);
+    removeFile(copyPath);
+    {
+        Connection source;
+        if (source.open(path, password, Connection::OpenMode::Existing)) {
+            if (!compact(source, copyPath, password)) {
+                removeFile(copyPath);
+                report.losses.clear();
+                if (!salvage(source, copyPath, password, progress, report))
+                    removeFile(copyPath);
+            }
+        }
+    }
+    if (!QFileInfo::exists(copyPath)) {
+        report.result = false;
+        return;
+    }
+    report.result = true;
+    progress.line1(QStringLiteral("Replacing the file . ."));
+    progress.line2(QString());
+    // The file as it was stays beside the repaired one: what the repair could not read may
+    // still be recovered from it by other means.
+    const QString kept = DamagedOriginalPath(path, now);
+    QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner | QFileDevice::ReadOwner);
+    if (!QFile::rename(path, kept)) {
+        removeFile(copyPath);
+        return;
+    }
+    report.keptOriginal = kept;
+    QFile::setPermissions(copyPath, QFile::permissions(copyPath) | QFileDevice::WriteOwner);
+    if (QFile::rename(copyPath, path) || QFile::copy(copyPath, path)) {
+        report.replaced = true;
+        removeFile(copyPath);
+        return;
+    }
+    // The copy could not take the file's place: the file goes back where it was.
+    if (QFile::rename(kept, path))
+        report.keptOriginal.clear();
+}
+
+QString withThousands(qint64 value) {
+    return QLocale(QLocale::English).toString(value);
+}
+
 } // namespace
 
 QString RepairCopyPath(const QString& path) {
     return path.chopped(std::min<qsizetype>(3, path.size())) + QStringLiteral("FIX");
 }
 
-bool RepairDatabaseFile(const QString& path, const QString& password) {
+QString DamagedOriginalPath(const QString& path, const QDateTime& now) {
+    const QString base = path + QStringLiteral(".damaged-") + now.toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    QString candidate = base;
+    for (int n = 2; QFileInfo::exists(candidate); ++n)
+        candidate = base + QStringLiteral("-%1").arg(n);
+    return candidate;
+}
+
+RepairReport RepairDatabaseWithReport(const QString& path, const QString& password, const QDateTime& now) {
     RepairScope scope;
+    RepairReport report;
     try {
-        const QString copyPath = RepairCopyPath(path);
-        removeFile(copyPath);
-        {
-            Connection source;
-            if (source.open(path, password, Connection::OpenMode::Existing)) {
-                if (!compact(source, copyPath, password)) {
-                    removeFile(copyPath);
-                    if (!salvage(source, copyPath, password))
-                        removeFile(copyPath);
-                }
-            }
-        }
-        if (!QFileInfo::exists(copyPath))
-            return false;
-        removeFile(path);
-        QFile::setPermissions(copyPath, QFile::permissions(copyPath) | QFileDevice::WriteOwner);
-        if (!QFile::copy(copyPath, path))
-            return true;
-        removeFile(copyPath);
-        return true;
+        RunWithProgress([&](WorkProgress& progress) { repair(path, password, now, progress, report); });
     } catch (...) {
-        return true;
+        report.result = true;
     }
+    return report;
+}
+
+bool RepairDatabaseFile(const QString& path, const QString& password) {
+    return RepairDatabaseWithReport(path, password).result;
+}
+
+QString RepairReportText(const RepairReport& report) {
+    if (!report.replaced)
+        return {};
+    QString text;
+    if (report.losses.isEmpty() && !report.headerRestored)
+        text = QStringLiteral("The file was repaired; every row was kept.");
+    else
+        text = QStringLiteral("The file was repaired, but parts of it could not be read.");
+    if (!report.keptOriginal.isEmpty())
+        text += QStringLiteral("\r\n\r\nThe file as it was before the repair is kept as:\r\n") + report.keptOriginal;
+    if (!report.losses.isEmpty()) {
+        text += QStringLiteral("\r\n\r\nRows lost:");
+        for (const TableLoss& loss : report.losses) {
+            text += QStringLiteral("\r\n   ") + loss.table + QStringLiteral(": ");
+            if (loss.lostUnknown)
+                text += loss.lost > 0 ? QStringLiteral("more than ") + withThousands(loss.lost)
+                                      : QStringLiteral("an unknown number of rows at the end of the table");
+            else
+                text += QStringLiteral("up to ") + withThousands(loss.lost);
+            text += QStringLiteral(" (") + withThousands(loss.kept) + QStringLiteral(" kept)");
+        }
+    }
+    if (report.headerRestored)
+        text += QStringLiteral("\r\n\r\nThe book's System row was lost. A new one was made with format version ") +
+                QString::number(report.restoredVersion) +
+                QStringLiteral(", which the book's columns show; its company name, effective date and e-mail "
+                               "addresses are empty and have to be set again.");
+    return text;
 }

@@ -1,8 +1,6 @@
 #include "TDBmod.h"
 #include "app/SettingsStore.h"
 
-#include "book/RepairDatabase.h"
-
 TDBmod* DBmod = nullptr;
 
 TDBmod::TDBmod() {
@@ -34,7 +32,8 @@ void TDBmod::closeAll() {
 }
 
 bool TDBmod::RepairDatabase(const QString& path) {
-    return RepairDatabaseFile(path, DatabasePassword());
+    m_lastRepair = RepairDatabaseWithReport(path, DatabasePassword());
+    return m_lastRepair.result;
 }
 
 void TDBmod::DeleteAllRows(DataSet& dataSet) {

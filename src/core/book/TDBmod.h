@@ -1,5 +1,6 @@
 #pragma once
 
+#include "book/RepairDatabase.h"
 #include "engine/Connection.h"
 #include "engine/DataSet.h"
 
@@ -71,6 +72,8 @@ public:
     QString OutletForBranch(const QVariant& abbreviation, const QString& fabNumber);
     // Compacts the file into a copy and puts the copy in its place; see RepairDatabaseFile.
     bool RepairDatabase(const QString& path);
+    // What the last repair kept and lost.
+    const RepairReport& lastRepair() const { return m_lastRepair; }
     static void DeleteAllRows(DataSet& dataSet);
 
     // Every connection and data set closed.
@@ -80,6 +83,7 @@ private:
     bool locateGroup(const QString& groupCode);
 
     bool m_spanish = false;
+    RepairReport m_lastRepair;
 };
 
 // The data module of the program (tests make their own).

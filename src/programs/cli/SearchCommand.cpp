@@ -232,6 +232,7 @@ std::expected<void, Failure> search(const SearchOptions& options) {
 
     FilterOnlyHost host;
     PriceBookOpener opener(dbmod, app, host);
+    opener.setRepairOffered(false); // a damaged book is reported; the window repairs it
     if (!options.matl.isNull()) {
         if (!QFileInfo(options.matl).isFile())
             return std::unexpected(Failure{QStringLiteral("cannot find the material database %1").arg(options.matl)});

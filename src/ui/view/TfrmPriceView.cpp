@@ -11,6 +11,7 @@
 #include "export/ExportMenuCommands.h"
 #include "export/OldPricesMenu.h"
 #include "po/PurchaseOrderCommands.h"
+#include "shared/BackgroundWork.h"
 #include "shared/MaintenanceCheck.h"
 #include "shared/ProgramRunner.h"
 #include "shared/Prompter.h"
@@ -254,6 +255,10 @@ void TfrmPriceView::postSynonyms() {
 
 void TfrmPriceView::maintenanceTick() {
     m_terminateTimer->stop();
+    if (BackgroundWorkRunning()) { // a file being repaired or converted is finished first
+        m_terminateTimer->start();
+        return;
+    }
     if (m_maintenance->tick()) {
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
         return;

@@ -83,7 +83,7 @@ public:
     void refreshColumnVisibility() { applyColumnVisibility(m_opener->book()); }
 
     // Deferred requests, posted to the window's own queue and run in arrival order.
-    void postDefineDB();
+    void postDefineDB() override;
     void postSynonyms();
     void postRefreshKeepPosition(qint64 neighbourId);
 

@@ -12,6 +12,7 @@
 #include "book/TDBmod.h"
 #include "book/TfrmPRBsel.h"
 #include "export/OldPricesMenu.h"
+#include "shared/BackgroundWork.h"
 #include "shared/Prompter.h"
 #include "shared/WindowPlacement.h"
 #include "view/PartsTableModel.h"
@@ -22,6 +23,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTableView>
 #include <QTimer>
@@ -50,6 +52,11 @@ void SetSplashCloser(std::function<void()> closer) {
 }
 
 void TfrmPriceView::DefineDB() {
+    // A repair or conversion in progress draws its window; the book is opened after it.
+    if (BackgroundWorkRunning()) {
+        QTimer::singleShot(100, this, &TfrmPriceView::DefineDB);
+        return;
+    }
     m_opener->DefineDB();
 }
 
@@ -58,6 +65,10 @@ void TfrmPriceView::OpenSynonyms() {
 }
 
 void TfrmPriceView::SelectPriceBook() {
+    if (BackgroundWorkRunning()) {
+        QTimer::singleShot(100, this, &TfrmPriceView::SelectPriceBook);
+        return;
+    }
     closeSplash();
     TfrmPRBsel picker(this);
     if (picker.list().files.isEmpty()) {
@@ -74,6 +85,7 @@ void TfrmPriceView::SelectPriceBook() {
     m_menus.menu(QStringLiteral("mnuOptions"))->menuAction()->setVisible(true);
     setBusy(true);
     m_opener->setCheckLeftoverQuantities(true);
+    m_search->clear();
     const bool includeZero = m_menus.action(QStringLiteral("mnuOptionsIncludeZero"))->isChecked();
     m_filters.description = includeZero ? SqlCondition{} : SqlCondition{QStringLiteral("price>0.005"), {}};
     m_filters.group = {};

@@ -238,6 +238,11 @@ private Q_SLOTS:
         QCOMPARE(view.history().mid(0, 2),
                  (QStringList{QStringLiteral("Repairing file"), QStringLiteral("File compacting . .")}));
         QVERIFY(!view.isShown());
+        // The file as it was stays beside it.
+        QVERIFY(dbmod.lastRepair().replaced);
+        QVERIFY(dbmod.lastRepair().keptOriginal.startsWith(book + QStringLiteral(".damaged-")));
+        QVERIFY(QFile::exists(dbmod.lastRepair().keptOriginal));
+        QVERIFY(dbmod.lastRepair().losses.isEmpty());
         SetUpdatingView(nullptr);
     }
 
@@ -273,6 +278,9 @@ private Q_SLOTS:
             QVERIFY(repaired.open(book, password));
             rows = repaired.scalar(QStringLiteral("SELECT count(\"Desc\") FROM Parts"))->toInt();
             QVERIFY2(rows < 3000, qPrintable(QString::number(rows)));
+            QCOMPARE(dbmod.lastRepair().losses.size(), 1);
+            QCOMPARE(dbmod.lastRepair().losses.first().kept, rows);
+            QCOMPARE(dbmod.lastRepair().losses.first().lost, 3000 - rows);
         }
         QVERIFY2(rows > 2900, qPrintable(QString::number(rows)));
         Connection repaired;

@@ -97,6 +97,35 @@ private Q_SLOTS:
         QVERIFY(!FormatVersion::featuresOf(11199).itemSelectionPossible(true));
     }
 
+    // A book that lost its System row: the lowest version its columns prove.
+    void versionFromColumns_data() {
+        QTest::addColumn<QStringList>("columns");
+        QTest::addColumn<bool>("abbrTable");
+        QTest::addColumn<int>("expected");
+        const QStringList legacy{"ID", "Partno", "Desc", "Price", "PBinclude"};
+        const QStringList current{
+            "ID",         "Partno",       "Zorvan",       "PentracPartName", "ListNo",      "Abbr",
+            "Desc",       "Desc_Spanish", "ImportedDesc", "Sizes",           "Finish",      "Price",
+            "PriceOther", "Qty",          "PBinclude",    "CatNo",           "PNGroupName", "GroupName",
+            "Kind",       "Type",         "PipeAbbr",     "PipeMaxLength",   "Multiplier",  "TechSpecURLavail",
+            "AltPentrac"};
+        QTest::newRow("oldest layout") << legacy << false << 10300;
+        QTest::newRow("Zorvan numbers") << (legacy + QStringList{"Zorvan"}) << false << 10301;
+        QTest::newRow("category numbers") << (legacy + QStringList{"Zorvan", "CatNo"}) << false << 10401;
+        QTest::newRow("quantities") << (legacy + QStringList{"Zorvan", "CatNo", "qty"}) << false << 10500;
+        QTest::newRow("data-sheet links") << (legacy + QStringList{"Zorvan", "CatNo", "Qty"}) << true << 10600;
+        QTest::newRow("item selection") << (legacy + QStringList{"Zorvan", "CatNo", "Qty", "GroupName"}) << true
+                                        << 11200;
+        QTest::newRow("every column of the empty book") << current << true << 11300;
+        QTest::newRow("every column but no Abbr table") << current << false << 10500;
+    }
+    void versionFromColumns() {
+        QFETCH(QStringList, columns);
+        QFETCH(bool, abbrTable);
+        QFETCH(int, expected);
+        QCOMPARE(FormatVersion::fromColumns(columns, abbrTable), expected);
+    }
+
     void categoryListHiddenOnlyForLegacyPentracBooks() {
         const auto legacy = FormatVersion::featuresOf(FormatVersion::Legacy);
         QVERIFY(!legacy.showCategoryList(true));

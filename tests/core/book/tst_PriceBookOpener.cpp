@@ -8,10 +8,14 @@
 #include "book/PriceViewHost.h"
 #include "book/TDBmod.h"
 #include "engine/Connection.h"
+#include "engine/FileKind.h"
 #include "engine/SchemaFiles.h"
+#include "shared/RecordingUpdatingView.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -35,7 +39,10 @@ public:
     int refreshes = 0;
     bool onlyWithQtyUnchecked = false;
 
+    int defineRequests = 0;
+
     void setCaption(const QString& caption) override { captions << caption; }
+    void postDefineDB() override { ++defineRequests; }
     void setEmptyGridText(const QString& text) override { emptyGridTexts << text; }
     void setBusy(bool) override {}
     void closeSplash() override { ++splashClosed; }
@@ -63,6 +70,18 @@ struct Installation {
     static QString makeBook(const QString& path, const QVariant& version) { return MakeTestBook(path, version); }
     QString book;
 };
+
+QByteArray hashOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256)
+                                          : QByteArray();
+}
+
+// Files beside the book whose names start with the book's name and the given mark.
+QStringList keptBeside(const QString& book, const QString& mark) {
+    const QFileInfo info(book);
+    return info.dir().entryList({info.fileName() + mark + QStringLiteral("*")}, QDir::Files);
+}
 
 } // namespace
 
@@ -167,6 +186,240 @@ private Q_SLOTS:
         QVERIFY(dbmod.aconParts.isOpen());
         QCOMPARE(dbmod.adsParts.recordCount(), TestBookPricedParts);
         QCOMPARE(host.selectRequests, 0);
+    }
+
+    // Damaged Parts pages let the book connect and read its categories: the damage shows only
+    // when the parts are read. It reaches the repair question all the same; the repair keeps
+    // every readable row, keeps the damaged file and says what was lost.
+    void damagedPartsPagesReachTheRepair() {
+        TestEnvironment env;
+        Installation installation(env);
+        RecordingUpdatingView view;
+        SetUpdatingView(&view);
+        const int parts = 3000;
+        const QString original = env.root() + QStringLiteral("Original.prb");
+        QVERIFY(!MakeLargeTestBook(original, parts).isEmpty());
+        const qint64 pages = QFileInfo(original).size() / 1024;
+        // A rare hit on a page that leads to the rows loses a whole stretch: the next page then.
+        int kept = 0;
+        for (int attempt = 0; attempt < 4 && kept <= parts - 100; ++attempt) {
+            for (const QString& name : QDir(App().prbFolder).entryList(QDir::Files))
+                QFile::remove(App().prbFolder + name);
+            QVERIFY(QFile::copy(original, installation.book));
+            QVERIFY(DamagePage(installation.book, pages / 2 + attempt));
+            const QByteArray damaged = hashOf(installation.book);
+
+            TDBmod dbmod;
+            RecordingHost host;
+            env.prompter().clear();
+            env.prompter().script({QStringLiteral("yes")});
+            PriceBookOpener(dbmod, App(), host).DefineDB();
+            QCOMPARE(env.prompter().captions(),
+                     (QStringList{QStringLiteral("Can Not open price book"), QStringLiteral("File Repaired")}));
+            QVERIFY(dbmod.aconParts.isOpen());
+            QCOMPARE(host.selectRequests, 0);
+            QVERIFY(host.bookOpen);
+            kept = int(dbmod.aconParts.scalar(QStringLiteral("SELECT count(*) FROM Parts"))->toInt());
+            QVERIFY2(kept < parts, qPrintable(QString::number(kept)));
+
+            const QStringList originals = keptBeside(installation.book, QStringLiteral(".damaged-"));
+            QCOMPARE(originals.size(), 1);
+            QCOMPARE(hashOf(App().prbFolder + originals.first()), damaged);
+            const QString message = env.prompter().last().text;
+            QVERIFY2(message.contains(App().prbFolder + originals.first()), qPrintable(message));
+            // Keys are dense in a book: the keys missing are the rows lost.
+            QVERIFY2(message.contains(QStringLiteral("Parts: up to %1 (%2 kept)")
+                                          .arg(QLocale(QLocale::English).toString(parts - kept),
+                                               QLocale(QLocale::English).toString(kept))),
+                     qPrintable(message));
+        }
+        QVERIFY2(kept > parts - 100, qPrintable(QString::number(kept)));
+        // The steps reached the Updating window in their order.
+        const QStringList steps = view.history();
+        const QStringList expected{QStringLiteral("Repairing file"), QStringLiteral("File compacting . ."),
+                                   QStringLiteral("Damaged pages: saving the readable rows . ."),
+                                   QStringLiteral("Parts . ."), QStringLiteral("Replacing the file . .")};
+        qsizetype at = -1;
+        for (const QString& step : expected) {
+            const qsizetype found = steps.indexOf(step, at + 1);
+            QVERIFY2(found > at, qPrintable(step + QStringLiteral(" in ") + steps.join(QStringLiteral(" | "))));
+            at = found;
+        }
+        QVERIFY(!view.isShown());
+        SetUpdatingView(nullptr);
+    }
+
+    // The one System row on a damaged page: the repaired book gets a new one with the format
+    // version its columns show, and the user is told what is missing.
+    void lostSystemRowIsMadeAgain() {
+        TestEnvironment env;
+        Installation installation(env);
+        QVERIFY(DamagePage(installation.book, RootPageOf(installation.book, QStringLiteral("System"))));
+        TDBmod dbmod;
+        RecordingHost host;
+        env.prompter().script({QStringLiteral("yes")});
+        PriceBookOpener(dbmod, App(), host).DefineDB();
+        QCOMPARE(env.prompter().captions(),
+                 (QStringList{QStringLiteral("Can Not open price book"), QStringLiteral("File Repaired")}));
+        QVERIFY(env.prompter().last().text.contains(QStringLiteral("System row was lost. A new one was made with "
+                                                                   "format version 11300")));
+        QVERIFY(env.prompter().last().text.contains(QStringLiteral("Parts: ")) == false);
+        QVERIFY(dbmod.aconParts.isOpen());
+        QCOMPARE(host.lastState.formatVersion, 11300);
+        QCOMPARE(host.lastState.dateLabel, QStringLiteral("Net Price List - Effective date not assigned"));
+        QCOMPARE(dbmod.adsParts.recordCount(), TestBookPricedParts);
+    }
+
+    // A book without a column every book has is an open failure: the message, the picker, and
+    // the window in its no-book state with the splash closed.
+    void bookWithoutARequiredColumnIsAnOpenFailure_data() {
+        QTest::addColumn<QString>("column");
+        QTest::newRow("ID") << QStringLiteral("ID");
+        QTest::newRow("Desc") << QStringLiteral("Desc");
+        QTest::newRow("Price") << QStringLiteral("Price");
+    }
+    void bookWithoutARequiredColumnIsAnOpenFailure() {
+        QFETCH(QString, column);
+        TestEnvironment env;
+        Installation installation(env);
+        QVERIFY(DropBookColumn(installation.book, QStringLiteral("Parts"), column));
+        TDBmod dbmod;
+        RecordingHost host;
+        PriceBookOpener(dbmod, App(), host).DefineDB();
+        QCOMPARE(env.prompter().captions(), QStringList{QStringLiteral("Data problem")});
+        QCOMPARE(env.prompter().last().text,
+                 QStringLiteral("Unable to open file:\r\nDefprices.prb\r\n\r\nFile may be corrupted and need to be "
+                                "replaced."));
+        QCOMPARE(host.selectRequests, 1);
+        QVERIFY(host.splashClosed > 0);
+        QVERIFY(!host.bookOpen);
+        QVERIFY(!host.commandsEnabled);
+        QVERIFY(!dbmod.aconParts.isOpen());
+    }
+
+    // PriceDate and Company are optional: a book without them opens as one whose fields are empty.
+    void systemWithoutOptionalFieldsOpens_data() {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("dateLabel");
+        QTest::addColumn<QString>("company");
+        QTest::newRow("PriceDate") << QStringLiteral("PriceDate")
+                                   << QStringLiteral("Net Price List - Effective date not assigned")
+                                   << QStringLiteral("Acme Sprinkler Co");
+        QTest::newRow("Company") << QStringLiteral("Company") << QStringLiteral("Net Price List - Effective: 01/04/27")
+                                 << QString();
+    }
+    void systemWithoutOptionalFieldsOpens() {
+        QFETCH(QString, column);
+        QFETCH(QString, dateLabel);
+        QFETCH(QString, company);
+        TestEnvironment env;
+        Installation installation(env);
+        QVERIFY(DropBookColumn(installation.book, QStringLiteral("System"), column));
+        TDBmod dbmod;
+        RecordingHost host;
+        PriceBookOpener(dbmod, App(), host).DefineDB();
+        QVERIFY(env.prompter().asked().isEmpty());
+        QVERIFY(host.bookOpen);
+        QCOMPARE(host.lastState.dateLabel, dateLabel);
+        QCOMPARE(host.lastState.companyCaption, company);
+        QCOMPARE(dbmod.adsParts.recordCount(), TestBookPricedParts);
+    }
+
+    // A plain SQLite book is converted on Yes and opens with its rows; the old file is kept.
+    void unkeyedBookIsConvertedAndOpened() {
+        TestEnvironment env;
+        Installation installation(env);
+        const QString plain = env.root() + QStringLiteral("plain.prb");
+        QVERIFY(ExportUnkeyed(installation.book, plain));
+        QVERIFY(QFile::remove(installation.book));
+        QVERIFY(QFile::copy(plain, installation.book));
+        TDBmod dbmod;
+        RecordingHost host;
+        env.prompter().script({QStringLiteral("yes")});
+        PriceBookOpener(dbmod, App(), host).DefineDB();
+        QCOMPARE(env.prompter().captions(), QStringList{QStringLiteral("Convert price book")});
+        QVERIFY(env.prompter().asked().first().text.startsWith(
+            QStringLiteral("The price book Defprices.prb is in an older file format (SQLite)")));
+        QVERIFY(dbmod.aconParts.isOpen());
+        QCOMPARE(dbmod.adsParts.recordCount(), TestBookPricedParts);
+        QCOMPARE(host.lastState.companyCaption, QStringLiteral("Acme Sprinkler Co"));
+        QCOMPARE(DetectFileKindOfFile(installation.book), FileKind::EncryptedSQLite);
+        const QStringList originals = keptBeside(installation.book, QStringLiteral(".sqlite-"));
+        QCOMPARE(originals.size(), 1);
+        QCOMPARE(hashOf(App().prbFolder + originals.first()), hashOf(plain));
+        // Edits and new rows still find their key.
+        QVERIFY(dbmod.aconParts.exec(QStringLiteral("INSERT INTO Categories (CatNo, CatName) VALUES ('77', 'New')")));
+        QVERIFY(dbmod.aconParts.lastInsertId() > 0);
+    }
+
+    // A Jet file of the old program: converted on Yes (its rows are in the new file), left
+    // untouched on No.
+    void jetBookIsConvertedOnlyOnYes() {
+        const QString jet = TestEnvironment::sharedFixtures() + QStringLiteral("jet/V2000_test.mdb");
+        if (!QFile::exists(jet))
+            QSKIP("The shared Jet fixtures are missing (HALVORN_SHARED_DIR/fixtures/jet).");
+        TestEnvironment env;
+        Installation installation(env);
+        QVERIFY(QFile::remove(installation.book));
+        QVERIFY(QFile::copy(jet, installation.book));
+        QFile::setPermissions(installation.book, QFile::permissions(installation.book) | QFileDevice::WriteOwner);
+        {
+            TDBmod dbmod;
+            RecordingHost host;
+            env.prompter().script({QStringLiteral("no")});
+            PriceBookOpener(dbmod, App(), host).DefineDB();
+            QCOMPARE(env.prompter().captions(), QStringList{QStringLiteral("Convert price book")});
+            QCOMPARE(host.selectRequests, 1);
+            QVERIFY(!dbmod.aconParts.isOpen());
+            QCOMPARE(hashOf(installation.book), hashOf(jet));
+            QCOMPARE(QDir(App().prbFolder).entryList(QDir::Files), QStringList{QStringLiteral("Defprices.prb")});
+        }
+        TDBmod dbmod;
+        RecordingHost host;
+        env.prompter().clear();
+        env.prompter().script({QStringLiteral("yes")});
+        PriceBookOpener(dbmod, App(), host).DefineDB();
+        QCOMPARE(DetectFileKindOfFile(installation.book), FileKind::EncryptedSQLite);
+        const QStringList originals = keptBeside(installation.book, QStringLiteral(".jet-"));
+        QCOMPARE(originals.size(), 1);
+        QCOMPARE(hashOf(App().prbFolder + originals.first()), hashOf(jet));
+        Connection converted;
+        QVERIFY(converted.open(installation.book, password));
+        QVERIFY(converted.tableNames().contains(QStringLiteral("Table1")));
+        QCOMPARE(converted
+                     .scalar(QStringLiteral("SELECT count(*) FROM Table1 WHERE A = 'abcdefg' AND B = "
+                                            "'hijklmnop'"))
+                     ->toInt(),
+                 1);
+        // This file holds no price book (no Categories, no Parts): it cannot be opened as one,
+        // and after the refused repair the picker follows.
+        QCOMPARE(env.prompter().captions(),
+                 (QStringList{QStringLiteral("Convert price book"), QStringLiteral("Can Not open price book")}));
+        QCOMPARE(host.selectRequests, 1);
+        QVERIFY(!dbmod.aconParts.isOpen());
+    }
+
+    // Damage met by a later refresh (a search) closes the book and offers the repair; after it
+    // the book is opened anew.
+    void damageFoundByASearchOffersTheRepair() {
+        TestEnvironment env;
+        Installation installation(env);
+        TDBmod dbmod;
+        RecordingHost host;
+        PriceBookOpener opener(dbmod, App(), host);
+        opener.DefineDB();
+        QVERIFY(dbmod.aconParts.isOpen());
+        dbmod.aconCategories.close();
+        QVERIFY(DamagePage(installation.book, RootPageOf(installation.book, QStringLiteral("System"))));
+        // As another machine's change would, the damage empties the connection's page cache.
+        QVERIFY(dbmod.aconParts.open(installation.book, password));
+        env.prompter().script({QStringLiteral("yes")});
+        QVERIFY(!opener.RefreshParts());
+        QCOMPARE(env.prompter().captions(),
+                 (QStringList{QStringLiteral("Can Not open price book"), QStringLiteral("File Repaired")}));
+        QCOMPARE(host.defineRequests, 1);
+        QVERIFY(!host.bookOpen);
+        QCOMPARE(keptBeside(installation.book, QStringLiteral(".damaged-")).size(), 1);
     }
 
     void refusedRepairGoesToThePicker() {

@@ -1,10 +1,12 @@
 #include "CliRunner.h"
+#include "TestBooks.h"
 #include "TestEnvironment.h"
 #include "app/SettingsStore.h"
 
 #include "engine/Connection.h"
 #include "engine/DataSet.h"
 
+#include <QFile>
 #include <QTest>
 
 #include <memory>
@@ -214,6 +216,25 @@ private Q_SLOTS:
                              QStringLiteral("--no-zorvan-only")})),
                  everything);
         QVERIFY(ids(search({QStringLiteral("BLACK"), QStringLiteral("--include-zero")})).contains(m_zeroPricedId));
+    }
+
+    // The System row's optional fields may be missing; a damaged book is an error, never a listing.
+    void bookWithoutOptionalSystemFieldsOrDamaged() {
+        const QString book = m_env->root() + QStringLiteral("optional.prb");
+        QFile::remove(book);
+        QVERIFY(QFile::copy(m_book, book));
+        QVERIFY(DropBookColumn(book, QStringLiteral("System"), QStringLiteral("PriceDate")));
+        QVERIFY(DropBookColumn(book, QStringLiteral("System"), QStringLiteral("Company")));
+        const CliRun listed = RunCli({QStringLiteral("search"), book});
+        QVERIFY2(listed.status == 0, qPrintable(listed.err));
+        QCOMPARE(ids(listed), expectedIds(QStringLiteral("Price > 0.005")));
+
+        QVERIFY(DamagePage(book, RootPageOf(book, QStringLiteral("System"))));
+        const CliRun damaged = RunCli({QStringLiteral("search"), book});
+        QCOMPARE(damaged.status, 1);
+        QVERIFY(damaged.out.isEmpty());
+        QVERIFY2(damaged.err.contains(QStringLiteral("File may be corrupted and need to be replaced.")),
+                 qPrintable(damaged.err));
     }
 
     void problemsAreOneClearLine_data() {

@@ -1,4 +1,10 @@
+#include "TestBooks.h"
+#include "TestEnvironment.h"
+
+#include "book/RepairDatabase.h"
 #include "shared/TfrmUpdating.h"
+
+#include <QFileInfo>
 
 #include <QLabel>
 #include <QProgressBar>
@@ -73,7 +79,46 @@ private Q_SLOTS:
         SetClosingForMaintenance(false);
     }
 
+    // The window is drawn while a repair works, not only mapped: every step is painted in the
+    // order the repair takes them.
+    void repairDrawsItsStepsWhileItWorks() {
+        TestEnvironment env;
+        const QString book = MakeLargeTestBook(env.root() + QStringLiteral("Book.prb"), 3000);
+        QVERIFY(!book.isEmpty());
+        QVERIFY(DamagePage(book, QFileInfo(book).size() / 1024 / 2));
+        PaintedTexts painted;
+        qApp->installEventFilter(&painted);
+        const RepairReport report = RepairDatabaseWithReport(book, QStringLiteral("qzj"));
+        qApp->removeEventFilter(&painted);
+        QVERIFY(report.replaced);
+        QVERIFY(report.salvaged);
+        const QStringList expected{
+            QStringLiteral("lblCaption: Repairing file"), QStringLiteral("lblStatus: File compacting . ."),
+            QStringLiteral("lblStatus: Damaged pages: saving the readable rows . ."),
+            QStringLiteral("lblStatus2: Parts . ."), QStringLiteral("lblStatus: Replacing the file . .")};
+        qsizetype at = -1;
+        for (const QString& step : expected) {
+            const qsizetype found = painted.texts.indexOf(step, at + 1);
+            QVERIFY2(found > at, qPrintable(step + QStringLiteral(" in ") + painted.texts.join(QStringLiteral(" | "))));
+            at = found;
+        }
+        QVERIFY(!m_view.isShown());
+    }
+
 private:
+    // The texts of the window's labels each time one is painted.
+    class PaintedTexts : public QObject {
+    public:
+        QStringList texts;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Paint && watched->objectName().startsWith(QLatin1String("lbl"))) {
+                if (const auto* label = qobject_cast<QLabel*>(watched); label && !label->text().isEmpty())
+                    texts << label->objectName() + QStringLiteral(": ") + label->text();
+            }
+            return false;
+        }
+    };
+
     QString label(const QString& name) const { return m_view.window()->findChild<QLabel*>(name)->text(); }
 
     std::unique_ptr<QWidget> m_owner;

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
@@ -261,6 +262,58 @@ private Q_SLOTS:
         // An empty folder tells a customer how to get a book.
         QCOMPARE(env.prompter().last().caption, QStringLiteral("Price Book File missing"));
         QVERIFY(!window.menus().menu(QStringLiteral("mnuPurchaseOrder"))->menuAction()->isEnabled());
+    }
+
+    // A book without Parts.ID: the open failure is told, the splash goes, the picker comes, and
+    // the window keeps the menus of no open book.
+    void bookWithoutPartsIdGivesTheMessageAndThePicker() {
+        TestEnvironment env;
+        QVERIFY(DropBookColumn(InstallDefaultBook(env), QStringLiteral("Parts"), QStringLiteral("ID")));
+        bool splashClosed = false;
+        SetSplashCloser([&splashClosed] { splashClosed = true; });
+        TfrmPriceView window;
+        App().dataFolder = env.root() + QStringLiteral("data/");
+        bool pickerShown = false;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->objectName() == "frmPRBsel") {
+                pickerShown = true;
+                modal->close();
+            }
+        });
+        closer.start(20);
+        window.show();
+        QTRY_VERIFY(pickerShown);
+        QVERIFY(splashClosed);
+        QCOMPARE(env.prompter().captions().first(), QStringLiteral("Data problem"));
+        QVERIFY(!window.menus().menu(QStringLiteral("mnuPurchaseOrder"))->menuAction()->isEnabled());
+        QVERIFY(!window.menus().action(QStringLiteral("mnuFileExport"))->isEnabled());
+        QVERIFY(window.menus().action(QStringLiteral("mnuFileSelectPriceBook"))->isEnabled());
+        QCOMPARE(window.findChild<QTableView*>(QStringLiteral("tvParts"))->model()->rowCount(), 0);
+        QCOMPARE(window.findChild<QLabel*>(QStringLiteral("lblEmptyGrid"))->text(),
+                 QStringLiteral("Please select a PRB file"));
+    }
+
+    // Choosing a book anew resets the filters, and the search box with them.
+    void selectPriceBookEmptiesTheSearchBox() {
+        TestEnvironment env;
+        InstallDefaultBook(env);
+        TfrmPriceView window;
+        QVERIFY(ShowWithDefaultBook(window, env));
+        auto* search = window.findChild<QLineEdit*>(QStringLiteral("edtLocate"));
+        search->setText(QStringLiteral("NO SUCH WORDS ANYWHERE"));
+        QTest::keyClick(search, Qt::Key_Return);
+        const QAbstractItemModel* model = window.findChild<QTableView*>(QStringLiteral("tvParts"))->model();
+        QCOMPARE(model->rowCount(), 0);
+        QTimer chooser;
+        QObject::connect(&chooser, &QTimer::timeout, [&] {
+            if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->objectName() == "frmPRBsel")
+                modal->findChild<QPushButton*>(QStringLiteral("btnSelect"))->click();
+        });
+        chooser.start(20);
+        window.menus().action(QStringLiteral("mnuFileSelectPriceBook"))->trigger();
+        QVERIFY(search->text().isEmpty());
+        QTRY_COMPARE(model->rowCount(), TestBookPricedParts);
     }
 
     void bookOnTheCommandLine() {
