@@ -248,7 +248,8 @@ std::expected<SpreadsheetSheet, QString> ReadXlsWith(const QString& reader, cons
         return std::unexpected(Failure(path, QStringLiteral("the file does not exist")));
     if (!QFileInfo(reader).isExecutable())
         return std::unexpected(Failure(
-            path, QStringLiteral("the .xls reader \"%1\" is missing beside the program").arg(kXlsReaderProgram)));
+            path,
+            QStringLiteral("the .xls reader \"%1\" is missing beside the program").arg(QFileInfo(reader).fileName())));
 
     QProcess process;
     process.setProgram(reader);
