@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class ItemSelectionBox;
 class MaintenanceCheck;
@@ -63,6 +64,7 @@ public:
     void applyBookState(bool bookOpen) override;
     void bookRefreshed(const BookState& state) override;
     void restoreSelectMode(const BookState& state) override;
+    void keepOnMonitor() override;
     PartsFilters currentFilters() const override;
     void uncheckOnlyItemsWithQty() override;
 
@@ -116,6 +118,20 @@ private:
     void setGridFont(const GridFont& font);
     void stepFontSize(bool increase);
 
+    // What the customer sees: the information panel, the display options applied at the first
+    // showing, the columns fitted to the grid, the empty-grid text, and the view reset when
+    // another book is opened.
+    QWidget* createInfoPanel(QWidget* parent);
+    void applySavedDisplayOptions();
+    void mnuAdminRequiretwomouseclickstoeditacellClick();
+    void mnuOptionsShoweveryotherrecordincolorClick();
+    void mnuOptionsShowCategoryClick();
+    void mnuOptionsShowGroupClick();
+    void fitColumns();
+    void contentWidthsChanged();
+    void updateEmptyGridText();
+    void resetView();
+
     // Quantities and the purchase order commands that show them.
     void connectOrderCommands();
     void quantityConfirmed(int row, const QString& quantity);
@@ -144,6 +160,10 @@ private:
     QLabel* m_dateLabel = nullptr;
     QLabel* m_noticeLabel = nullptr;
     QLabel* m_poTotal = nullptr;
+    QLabel* m_oldPrbLabel = nullptr;
+    QString m_emptyText = QStringLiteral("Please select a PRB file");
+    bool m_fitting = false;
+    std::vector<int> m_contentWidths; // per column, measured on the rows; empty: measure again
     QMenu* m_partsMenu = nullptr;
     QAction* m_printChecked = nullptr;
     QAction* m_printUnchecked = nullptr;
@@ -159,6 +179,7 @@ private:
     QLineEdit* m_search = nullptr;
     QCheckBox* m_imported = nullptr;
     QComboBox* m_categories = nullptr;
+    QLabel* m_categoriesLabel = nullptr;
     QComboBox* m_groups = nullptr;
     QLabel* m_groupsLabel = nullptr;
     GridFont m_gridFont;
