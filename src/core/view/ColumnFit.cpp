@@ -55,8 +55,23 @@ std::vector<int> FitColumnWidths(const std::vector<FitColumn>& columns, int avai
             widths.push_back(int(natural[i] - slack[i]));
         return widths;
     }
-    const std::vector<long long> cuts = share(slack, total - available);
-    for (size_t i = 0; i < columns.size(); ++i)
-        widths.push_back(int(natural[i] - std::min(cuts[i], slack[i])));
+    // The columns that yield last keep their width while the others have room to give.
+    long long excess = total - available;
+    for (const bool last : {false, true}) {
+        std::vector<long long> tierSlack(columns.size(), 0);
+        long long room = 0;
+        for (size_t i = 0; i < columns.size(); ++i) {
+            if (columns[i].yieldsLast == last) {
+                tierSlack[i] = slack[i];
+                room += slack[i];
+            }
+        }
+        const std::vector<long long> cuts = share(tierSlack, std::min(excess, room));
+        for (size_t i = 0; i < columns.size(); ++i)
+            natural[i] -= std::min(cuts[i], tierSlack[i]);
+        excess -= std::min(excess, room);
+    }
+    for (const long long width : natural)
+        widths.push_back(int(width));
     return widths;
 }

@@ -8,10 +8,14 @@
 struct FitColumn {
     int width = 0;
     int minimum = 0;
+    // The column whose text matters most (the description): it gives up width only once the
+    // others are down to their minimums, which cost them nothing but blank space.
+    bool yieldsLast = false;
 };
 
 // The widths that fill `available` pixels. Columns grow in proportion to their widths when there
-// is room; when there is not, they give up in proportion to what they have above their minimum,
-// so that no column gets narrower than its minimum. When even the minimums do not fit, every
+// is room; when there is not, the other columns give up what they have above their minimum, in
+// proportion, and then the columns that yield last do the same, so that no column gets narrower
+// than its minimum. When even the minimums do not fit, every
 // column keeps its minimum and the grid scrolls: a value cut off is worse than a scroll bar.
 std::vector<int> FitColumnWidths(const std::vector<FitColumn>& columns, int available);

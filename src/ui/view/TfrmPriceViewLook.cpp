@@ -169,9 +169,11 @@ void TfrmPriceView::fitColumns() {
         FitColumn fit;
         fit.width = int(std::lround(ColumnSpec(id).width * scale));
         if (isDescription(id)) {
-            // Descriptions give way first, down to their least width whatever the font: at the
-            // largest fonts the other columns' values are shown whole instead.
+            // Descriptions keep their width while other columns have blank space to give, then
+            // give way down to their least width whatever the font: at the largest fonts the
+            // other columns' values (part numbers, sizes, prices) are shown whole instead.
             fit.minimum = std::max(descriptionMinimum, header->captionWordWidth(column));
+            fit.yieldsLast = true;
         } else {
             const int check = id == PartsColumn::Print ? m_grid->verticalHeader()->defaultSectionSize() : 0;
             fit.minimum = std::max({header->captionWordWidth(column), m_contentWidths[size_t(column)], check});
