@@ -69,7 +69,8 @@ TFrmSplash::TFrmSplash(QWidget* parent)
     layout->addStretch();
     m_warning = new QPushButton(this);
     m_warning->setObjectName(QStringLiteral("btnWarning"));
-    m_warning->setEnabled(false); // a notice, not a command
+    // The notice says how to get the window out of the way: a click does it.
+    connect(m_warning, &QPushButton::clicked, this, &QWidget::hide);
     m_warning->hide();
     layout->addWidget(m_warning);
 

@@ -90,10 +90,12 @@ private Q_SLOTS:
         QTest::addColumn<int>("available");
         QTest::addColumn<Widths>("expected");
         QTest::addColumn<int>("yieldsLast"); // index of the description, -1 for none
-        QTest::newRow("room to spare") << Widths{100, 200, 100} << Widths{50, 70, 50} << 800 << Widths{200, 400, 200} << -1;
+        QTest::newRow("room to spare") << Widths{100, 200, 100} << Widths{50, 70, 50} << 800 << Widths{200, 400, 200}
+                                       << -1;
         QTest::newRow("rounding adds up") << Widths{10, 10, 10} << Widths{1, 1, 1} << 32 << Widths{11, 10, 11} << 1;
         // Only the description has room to give.
-        QTest::newRow("short of room") << Widths{126, 200, 60} << Widths{126, 70, 60} << 300 << Widths{126, 114, 60} << 1;
+        QTest::newRow("short of room") << Widths{126, 200, 60} << Widths{126, 70, 60} << 300 << Widths{126, 114, 60}
+                                       << 1;
         QTest::newRow("shared by what is above the minimum")
             << Widths{100, 200} << Widths{80, 60} << 250 << Widths{94, 156} << -1;
         QTest::newRow("minimums do not fit")

@@ -21,7 +21,7 @@ private Q_SLOTS:
         splash.show();
         auto* title = splash.findChild<QLabel*>(QStringLiteral("lblTitle"));
         QCOMPARE(title->text(), QStringLiteral("Halvorn Pricing"));
-        QVERIFY(title->font().pointSize() >= 24);
+        QCOMPARE(title->font().pointSize(), 40);
         QVERIFY(title->fontMetrics().horizontalAdvance(title->text()) <= title->contentsRect().width());
 
         const QString volume = QStringLiteral("/media/a-user-with-a-long-name/External Backup Drive 2TB/") +
@@ -45,6 +45,9 @@ private Q_SLOTS:
         splash.showDiskWarning(QStringLiteral("Please free up some disk space on /: (Click here to close this screen)"),
                                QStringLiteral("/"));
         QCOMPARE(button->text(), button->toolTip());
+        // "Click here to close this screen" does what it says.
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(!splash.isVisible());
     }
 };
 
