@@ -8,6 +8,7 @@
 #include "view/PartsGridDelegate.h"
 #include "view/PartsTableModel.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 
 #include <algorithm>
@@ -134,12 +136,18 @@ void TfrmPriceView::fillFilterLists() {
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     m_delegate->setGroups(groupCells);
     m_groups->setCurrentIndex(0);
-    // Each list is as wide as its longest entry, within what the filter box can give it.
+    // Each list is as wide as its longest entry, within what the filter box can give it; the open
+    // list shows every entry whole, however narrow the box had to be. Measured in the list's own
+    // font, which the open list takes only when it is first shown.
     for (QComboBox* list : {m_categories, m_groups}) {
         int longest = 0;
-        for (int i = 0; i < list->count(); ++i)
+        int widest = 0;
+        for (int i = 0; i < list->count(); ++i) {
             longest = std::max(longest, int(list->itemText(i).size()));
+            widest = std::max(widest, list->fontMetrics().horizontalAdvance(list->itemText(i)));
+        }
         list->setMinimumContentsLength(std::clamp(longest, 16, 26));
+        list->view()->setMinimumWidth(widest + list->view()->verticalScrollBar()->sizeHint().width() + 16);
     }
     m_filters.category = {};
     m_filters.group = {};

@@ -445,6 +445,14 @@ private Q_SLOTS:
         QVERIFY(groups->rowCount() > 2);
         for (int row = 1; row < groups->rowCount(); ++row)
             QVERIFY(groups->index(row - 1, 0).data().toString() < groups->index(row, 0).data().toString());
+
+        // The filter box's group list opens wide enough to show every entry whole.
+        auto* filterGroups = window.findChild<QComboBox*>(QStringLiteral("cb_Groups"));
+        QVERIFY(filterGroups->count() > 2);
+        for (int row = 0; row < filterGroups->count(); ++row)
+            QVERIFY2(filterGroups->fontMetrics().horizontalAdvance(filterGroups->itemText(row)) <
+                         filterGroups->view()->minimumWidth(),
+                     qPrintable(filterGroups->itemText(row)));
     }
 
     // The oldest books of the Pentrac system have no category list; the imported description
