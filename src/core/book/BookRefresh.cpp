@@ -82,13 +82,12 @@ bool PriceBookOpener::RefreshParts() {
     parts.setSql(query.sql);
     parts.setParams(query.params);
     m_app.lastQueryText = query.sql;
-    bool opened = parts.open().has_value();
+    // The grid shows its first screen as soon as it is read; the rest follows (PartsTableModel).
+    bool opened = parts.openFirstRows(FirstScreenRows).has_value();
     if (!opened)
-        ShowMessageBox(QStringLiteral("Unable to open file:\r\n") + m_app.defaultPrb +
-                           QStringLiteral("\r\n\r\nFile may be corrupted and need to be replaced."),
-                       QStringLiteral("Data problem"), MessageStyle::IconWarning);
+        PartsReadFailed();
 
-    m_book.rows = opened ? int(parts.recordCount()) : 0;
+    m_book.rows = opened ? int(parts.fetchedCount()) : 0;
     m_book.oldPricesAvailable = opened && !parts.isEmpty() && parts.hasField(QStringLiteral("PriceOther"));
     if (opened && currentId.isValid() && !parts.locate(QStringLiteral("ID"), currentId))
         parts.first();
@@ -100,6 +99,12 @@ bool PriceBookOpener::RefreshParts() {
     m_app.lastQueryText.clear();
     m_host.bookRefreshed(m_book);
     return opened;
+}
+
+void PriceBookOpener::PartsReadFailed() {
+    ShowMessageBox(QStringLiteral("Unable to open file:\r\n") + m_app.defaultPrb +
+                       QStringLiteral("\r\n\r\nFile may be corrupted and need to be replaced."),
+                   QStringLiteral("Data problem"), MessageStyle::IconWarning);
 }
 
 void PriceBookOpener::clearLeftoverQuantities() {

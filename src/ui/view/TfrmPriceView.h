@@ -62,6 +62,7 @@ public:
     void setBookCommandsEnabled(bool enabled, bool adminCommands) override;
     void applyBookState(bool bookOpen) override;
     void bookRefreshed(const BookState& state) override;
+    void showFirstRows() override;
     void restoreSelectMode(const BookState& state) override;
     PartsFilters currentFilters() const override;
     void uncheckOnlyItemsWithQty() override;
