@@ -16,6 +16,7 @@
 #include "book/PriceBookOpener.h"
 #include "book/SearchFilters.h"
 #include "book/TDBmod.h"
+#include "engine/EngineOptions.h"
 #include "shared/ScriptedPrompter.h"
 #include "view/PartsTableModel.h"
 
@@ -98,7 +99,12 @@ int main(int argc, char** argv) {
                     {QStringLiteral("válvula"), QString()},
                     {QString(), QString()}};
 
-    ConnectEngineToProgram(WindowCacheKiB);
+    // The window's cache size, its pages from the heap: memory reserved for the page cache is one
+    // pool for the whole process, which the program's connection to the book would fill, leaving
+    // the bare connection to recycle its pages on every run (a floor three times too slow). Once
+    // the book is cached the program's search allocates no pages, so its time is the same either
+    // way; the reserved pool pays on the first open, which bench_book measures.
+    EngineOptions::setCacheKiB(WindowCacheKiB);
     QTemporaryDir root;
     const bench::Folders folders = bench::FoldersIn(root.path());
     ScriptedPrompter prompter; // any question is answered No and kept, never waited for
