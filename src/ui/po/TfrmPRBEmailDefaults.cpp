@@ -116,7 +116,8 @@ QWidget* TfrmPRBEmailDefaults::createParameters() {
 
 QWidget* TfrmPRBEmailDefaults::createSmtp() {
     m_smtp = named(new QGroupBox(QStringLiteral("Custom sending parameters"), this), "grbSMTP");
-    m_smtp->setFixedWidth(330);
+    // Wide enough for the caption of the self-signed option, which must be read in full.
+    m_smtp->setFixedWidth(400);
     auto* layout = new QVBoxLayout(m_smtp);
     layout->addWidget(wrappedLabel(QStringLiteral("If the default SMTP settings do not allow you to send email from "
                                                   "this program, you can try entering the SMTP settings used in "
