@@ -113,6 +113,7 @@ bool PriceBookOpener::openCompanyDatabase() {
 }
 
 void PriceBookOpener::DefineDB() {
+    m_host.postPendingEdit();
     BusyScope busy(m_host);
     TraceLine(QStringLiteral("DefineDB called"));
     // The keys of the files opened below are derived in the background meanwhile, in the order

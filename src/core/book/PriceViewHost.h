@@ -37,6 +37,10 @@ public:
     // The saved "Add via Select mode" comes back once a book that allows it is open.
     virtual void restoreSelectMode(const BookState& state) = 0;
 
+    // Posts a value still being typed in the grid, before the parts are read again or the book
+    // is closed. Hosts without a grid have nothing to post.
+    virtual void postPendingEdit() {}
+
     // The filter state the parts query is composed from.
     virtual PartsFilters currentFilters() const = 0;
     // "Show only items with a PO Qty" is unchecked after the quantities were cleared.

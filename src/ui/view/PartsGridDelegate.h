@@ -2,10 +2,13 @@
 
 #include <QList>
 #include <QPair>
+#include <QPersistentModelIndex>
+#include <QPointer>
 #include <QStyledItemDelegate>
 
 // Paints the cells of the parts grid in the display style the model names for each cell, and
-// edits the group cell through a drop-down list of the book's groups.
+// edits the group cell through a drop-down list of the book's groups. Number cells open with the
+// text the cell shows; an unchanged number is not written again.
 class PartsGridDelegate : public QStyledItemDelegate {
     Q_OBJECT
 
@@ -15,7 +18,14 @@ public:
     // The groups offered in the Grp cell: (code, name) pairs, the code being what is stored.
     void setGroups(const QList<QPair<QString, QString>>& groups) { m_groups = groups; }
 
+    // The editor open in the grid, or null.
+    QWidget* openEditor() const { return m_editor; }
+    // The next editor of the cell opens with this text instead of the cell's value: what the
+    // user typed and the book did not take.
+    void setNextEditorText(const QModelIndex& index, const QString& text);
+
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void destroyEditor(QWidget* editor, const QModelIndex& index) const override;
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
 
@@ -24,4 +34,7 @@ protected:
 
 private:
     QList<QPair<QString, QString>> m_groups;
+    mutable QPointer<QWidget> m_editor;
+    mutable QPersistentModelIndex m_nextIndex;
+    mutable QString m_nextText;
 };

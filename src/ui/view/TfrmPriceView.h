@@ -47,8 +47,9 @@ public:
     void showStatus(const QString& text);
     void endStatus();
     TDBmod& dbmod() { return *m_dbmod; }
-    // An editor still open in the grid writes its value before anything reads the book.
-    void commitGridEdit();
+    // An editor still open in the grid writes its value before anything reads the book. False
+    // when the value was not stored (the user has been told, and finds it back in its cell).
+    bool commitGridEdit();
 
     // What opening a book asks of the window.
     void setCaption(const QString& caption) override;
@@ -65,6 +66,7 @@ public:
     void applyBookState(bool bookOpen) override;
     void bookRefreshed(const BookState& state) override;
     void restoreSelectMode(const BookState& state) override;
+    void postPendingEdit() override;
     PartsFilters currentFilters() const override;
     void uncheckOnlyItemsWithQty() override;
 
@@ -127,6 +129,10 @@ private:
     QString emptyGridText() const;
     void selectRow(int row);
 
+    // Values typed in the grid: posted whenever the cell is left, given back when refused.
+    void connectGridEditing();
+    void reopenRefusedEdit(qint64 partId, int column, const QString& typed);
+
     // The grid's mouse and right-button menu, and the Help menu.
     void createPartsMenu();
     void preparePartsMenu();
@@ -150,7 +156,10 @@ private:
     QAction* m_printUnchecked = nullptr;
     QAction* m_findPentrac = nullptr;
     bool m_rightClickOnDescription = false;
-    qint64 m_keptPartId = 0; // the grid's row while the item selection panel writes
+    bool m_committingEdit = false;
+    bool m_editRefused = false;
+    bool m_maintenanceClose = false; // the maintenance check closes the window whatever is pending
+    qint64 m_keptPartId = 0;         // the grid's row while the item selection panel writes
     ItemSelectionBox* m_itemSelection = nullptr;
     QVBoxLayout* m_selectionSlot = nullptr;
     PartsTableModel* m_partsModel = nullptr;

@@ -57,6 +57,9 @@ void TfrmPriceView::OpenSynonyms() {
 }
 
 void TfrmPriceView::SelectPriceBook() {
+    // Another book closes this one: a value the book refused stays in its cell instead.
+    if (!commitGridEdit())
+        return;
     closeSplash();
     TfrmPRBsel picker(this);
     if (picker.list().files.isEmpty()) {

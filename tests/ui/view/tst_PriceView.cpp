@@ -5,8 +5,11 @@
 #include "app/MarkerFiles.h"
 #include "app/SettingsStore.h"
 #include "app/StartUp.h"
+#include "book/TDBmod.h"
+#include "engine/Connection.h"
 #include "view/PartsColumns.h"
 #include "view/PartsGridDelegate.h"
+#include "view/PartsTableModel.h"
 #include "view/TfrmPriceView.h"
 
 #include <QAction>
@@ -41,6 +44,37 @@ bool ShowWithDefaultBook(TfrmPriceView& window, const TestEnvironment& env) {
     App().dataFolder = env.root() + QStringLiteral("data/");
     window.show();
     return QTest::qWaitFor([] { return !App().logging; });
+}
+
+QLineEdit* openEditor(const QTableView& grid) {
+    return qobject_cast<QLineEdit*>(static_cast<PartsGridDelegate*>(grid.itemDelegate())->openEditor());
+}
+
+// Parts of the grid without a quantity, by ID.
+QList<qint64> unorderedParts(const QTableView& grid, int count) {
+    const auto* model = static_cast<const PartsTableModel*>(grid.model());
+    QList<qint64> parts;
+    for (int row = 0; row < model->rowCount() && parts.size() < count; ++row) {
+        if (model->index(row, int(PartsColumn::Qty)).data().toInt() == 0)
+            parts << model->idAt(row);
+    }
+    return parts;
+}
+
+// Opens the part's Qty cell and types the text, without leaving the cell.
+QLineEdit* typeQuantity(QTableView& grid, qint64 part, const QString& text) {
+    const auto* model = static_cast<const PartsTableModel*>(grid.model());
+    const QModelIndex cell = model->index(model->rowOfId(part), int(PartsColumn::Qty));
+    grid.setCurrentIndex(cell);
+    grid.edit(cell);
+    QLineEdit* editor = openEditor(grid);
+    if (editor != nullptr)
+        editor->setText(text);
+    return editor;
+}
+
+int storedQuantity(Connection& book, qint64 part) {
+    return book.scalar(QStringLiteral("SELECT Qty FROM Parts WHERE ID = ?"), {part}).value_or(QVariant()).toInt();
 }
 
 QStringList menuCaptions(const TfrmPriceView& window) {
@@ -229,16 +263,87 @@ private Q_SLOTS:
         delegate.setModelData(combo, &cells, group);
         QCOMPARE(cells.data(group).toString(), QStringLiteral("AB"));
         // Number cells are typed as text, so that "+" and three decimals reach the model as typed.
+        // They open with the price as the cell shows it, and a price left as shown is not written
+        // back (which would cut it to the decimals on screen).
         const QModelIndex price = cells.index(0, int(PartsColumn::Price));
-        cells.setData(price, 12.345);
+        cells.setData(price, 2.7100000381469727);
+        cells.setData(price, QStringLiteral("2.71"), PartsTableModel::EditTextRole);
         std::unique_ptr<QWidget> other(delegate.createEditor(&parent, {}, price));
         auto* text = qobject_cast<QLineEdit*>(other.get());
         QVERIFY(text != nullptr);
         delegate.setEditorData(text, price);
-        QCOMPARE(text->text(), QStringLiteral("12.345"));
+        QCOMPARE(text->text(), QStringLiteral("2.71"));
+        delegate.setModelData(text, &cells, price);
+        QCOMPARE(cells.data(price).toDouble(), 2.7100000381469727);
         text->setText(QStringLiteral("+13.5"));
         delegate.setModelData(text, &cells, price);
         QCOMPARE(cells.data(price).toString(), QStringLiteral("+13.5"));
+    }
+
+    // A quantity being typed is stored on every way out of its cell: the File menu, a search
+    // that reads the parts again, closing the window.
+    void typedQuantityIsStoredOnEveryWayOut() {
+        TestEnvironment env;
+        const QString book = InstallDefaultBook(env);
+        auto window = std::make_unique<TfrmPriceView>();
+        QVERIFY(ShowWithDefaultBook(*window, env));
+        auto* grid = window->findChild<QTableView*>(QStringLiteral("tvParts"));
+        const QList<qint64> parts = unorderedParts(*grid, 3);
+        QCOMPARE(parts.size(), 3);
+
+        typeQuantity(*grid, parts.at(0), QStringLiteral("5"));
+        Q_EMIT window->menus().menu(QStringLiteral("mnuFile"))->aboutToShow();
+        QVERIFY(openEditor(*grid) == nullptr);
+        QCOMPARE(storedQuantity(window->dbmod().aconParts, parts.at(0)), 5);
+
+        typeQuantity(*grid, parts.at(1), QStringLiteral("6"));
+        QTest::keyClick(window->findChild<QLineEdit*>(QStringLiteral("edtLocate")), Qt::Key_Return);
+        QCOMPARE(storedQuantity(window->dbmod().aconParts, parts.at(1)), 6);
+
+        typeQuantity(*grid, parts.at(2), QStringLiteral("7"));
+        QVERIFY(window->close());
+        window.reset();
+        Connection reopened;
+        QVERIFY(reopened.open(book, QStringLiteral("qzj")));
+        QCOMPARE(storedQuantity(reopened, parts.at(2)), 7);
+    }
+
+    // A book that refuses the write: the error filter's message, and the typed value back in its
+    // cell until the user decides; closing the window does not throw it away either.
+    void refusedWriteKeepsWhatWasTyped() {
+        TestEnvironment env;
+        InstallDefaultBook(env);
+        TfrmPriceView window;
+        QVERIFY(ShowWithDefaultBook(window, env));
+        auto* grid = window.findChild<QTableView*>(QStringLiteral("tvParts"));
+        const qint64 part = unorderedParts(*grid, 1).value(0);
+        QVERIFY(window.dbmod().aconParts.exec(QStringLiteral("PRAGMA query_only = 1")));
+
+        QLineEdit* editor = typeQuantity(*grid, part, QStringLiteral("7"));
+        QVERIFY(editor != nullptr);
+        // The grid posts a value confirmed with Return once control is back in the event loop.
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_COMPARE(env.prompter().last().caption, QStringLiteral("File Write access denied"));
+        QCOMPARE(env.prompter().last().text, QStringLiteral("Please check the Security Permissions for this User"));
+        QTRY_VERIFY(openEditor(*grid) != nullptr);
+        QCOMPARE(openEditor(*grid)->text(), QStringLiteral("7"));
+        const auto* model = static_cast<const PartsTableModel*>(grid->model());
+        QCOMPARE(model->idAt(grid->currentIndex().row()), part);
+        QCOMPARE(grid->currentIndex().column(), int(PartsColumn::Qty));
+
+        env.prompter().clear();
+        QVERIFY(!window.close());
+        QVERIFY(window.isVisible());
+        QCOMPARE(env.prompter().last().caption, QStringLiteral("File Write access denied"));
+        QTRY_VERIFY(openEditor(*grid) != nullptr);
+        QCOMPARE(openEditor(*grid)->text(), QStringLiteral("7"));
+
+        // Escape abandons the value; then the window closes.
+        QTest::keyClick(openEditor(*grid), Qt::Key_Escape);
+        QVERIFY(openEditor(*grid) == nullptr);
+        QVERIFY(window.dbmod().aconParts.exec(QStringLiteral("PRAGMA query_only = 0")));
+        QCOMPARE(storedQuantity(window.dbmod().aconParts, part), 0);
+        QVERIFY(window.close());
     }
 
     void missingBookOpensThePicker() {
