@@ -2,6 +2,7 @@
 
 #include "DemoCommand.h"
 #include "FileCommands.h"
+#include "PrintCommand.h"
 #include "SearchCommand.h"
 
 #include "app/AppState.h"
@@ -40,6 +41,14 @@ Commands:
          [--matl MATL] [--csv]
                      the parts the main window shows for the same filters, in its
                      order (customer view unless --admin; synonyms from MATL)
+  print BOOK --pdf FILE | --text FILE [--columns COL,COL,...] [--category CC]
+        [--group GG] [--words WORDS] [--spanish] [--listno-sort]
+        [--settings FILE.PFC] [--matl MATL]
+                     the printable price book as a PDF or a fixed-width text list:
+                     the named columns in their order (Zorvan, Pentrac, Abbr, Sizes,
+                     Description, Finish, Price, OldPrice), limited to a category,
+                     a group or words of the description; other choices from the
+                     print window's settings file
 )";
 
 } // namespace
@@ -65,6 +74,8 @@ int RunCli(const QStringList& arguments) {
         return RunDemoCommand(arguments.mid(1));
     if (command == QLatin1String("search"))
         return RunSearchCommand(arguments.mid(1));
+    if (command == QLatin1String("print"))
+        return RunPrintCommand(arguments.mid(1));
     err() << "halvorn-pricing-cli: unknown command \"" << command << "\" (see --help)\n";
     err().flush();
     return 2;

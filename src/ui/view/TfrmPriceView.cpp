@@ -7,6 +7,7 @@
 #include "app/SettingsStore.h"
 #include "app/StartUp.h"
 #include "data/TDBmod.h"
+#include "print/TfrmPrint.h"
 #include "shared/MaintenanceCheck.h"
 #include "shared/ProgramRunner.h"
 #include "shared/Prompter.h"
@@ -182,6 +183,10 @@ void TfrmPriceView::connectCommands() {
             &TfrmPriceView::SelectPriceBook);
     connect(m_menus.action(QStringLiteral("mnuOptionsMatlLocation")), &QAction::triggered, this,
             &TfrmPriceView::chooseMatlLocation);
+    connect(m_menus.action(QStringLiteral("mnuFilePrintableFile")), &QAction::triggered, this, [this] {
+        commitGridEdit();
+        ShowPrintWindow(*this);
+    });
 }
 
 void TfrmPriceView::adjustForScreen() {
