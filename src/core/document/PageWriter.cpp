@@ -9,6 +9,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -19,7 +20,7 @@ constexpr int Resolution = 1200;
 // A text that shrinks to fit its tab goes no smaller than this...
 constexpr qreal SmallestPoints = 4.0;
 // ...and a text that may wrap shrinks only this far before it takes another line.
-constexpr qreal WrapShrink = 0.85;
+constexpr qreal WrapShrink = 0.75;
 // A text fitted to its tab keeps this far (inches) from the next tab.
 constexpr qreal FitGap = 0.03;
 
@@ -71,16 +72,40 @@ struct PageWriter::Fonts {
         PageFont spec;
         QFont font;
         QFontMetricsF metrics;
+        // Advances of the Latin-1 characters, measured when first needed (negative until then).
+        std::array<qreal, 256> latin;
+
+        // Width (device units) as the sum of the characters' advances. Shaping seldom makes a
+        // text wider than that (kerning mostly pulls letters closer, and the gap kept before the
+        // next tab takes the rest), so a text that fits by this measure is taken to fit: most
+        // cells of a long document then need no shaping just to learn that they fit.
+        qreal quickWidth(const QString& text) {
+            qreal width = 0;
+            for (const QChar c : text) {
+                if (c.unicode() >= latin.size())
+                    return metrics.horizontalAdvance(text);
+                qreal& advance = latin[c.unicode()];
+                if (advance < 0)
+                    advance = metrics.horizontalAdvance(c);
+                width += advance;
+            }
+            return width;
+        }
     };
 
     explicit Fonts(const QPaintDevice* paintDevice)
         : device(paintDevice) {}
 
-    const Entry& get(const PageFont& spec) {
-        if (last && last->spec == spec)
+    // Sizes differ more often than families: they are compared first.
+    static bool same(const PageFont& a, const PageFont& b) {
+        return a.points == b.points && a.bold == b.bold && a.italic == b.italic && a.family == b.family;
+    }
+
+    Entry& get(const PageFont& spec) {
+        if (last && same(last->spec, spec))
             return *last;
         for (const auto& entry : entries) {
-            if (entry->spec == spec)
+            if (same(entry->spec, spec))
                 return *(last = entry.get());
         }
         QFont font(DocumentFontFamily(spec.family));
@@ -88,7 +113,9 @@ struct PageWriter::Fonts {
         font.setBold(spec.bold);
         font.setItalic(spec.italic);
         font.setHintingPreference(QFont::PreferNoHinting);
-        entries.push_back(std::make_unique<Entry>(Entry{spec, font, QFontMetricsF(font, device)}));
+        auto entry = std::make_unique<Entry>(Entry{spec, font, QFontMetricsF(font, device), {}});
+        entry->latin.fill(-1);
+        entries.push_back(std::move(entry));
         return *(last = entries.back().get());
     }
 
@@ -265,23 +292,27 @@ void PageWriter::draw(qreal x, qreal base, const QString& text, const PageFont& 
 }
 
 PageWriter::Placed PageWriter::fitted(const QString& text, const PageFont& font, qreal tabWidth, bool shrink) const {
-    const qreal dpi = m_out->dpi;
-    const qreal width = std::max<qreal>(tabWidth - FitGap, tabWidth / 2);
-    const qreal natural = m_fonts->get(font).metrics.horizontalAdvance(text) / dpi;
-    if (natural <= width || natural <= 0)
-        return {text, font};
+    const qreal room = std::max<qreal>(tabWidth - FitGap, tabWidth / 2) * m_out->dpi;
+    const qreal natural = m_fonts->get(font).quickWidth(text);
+    if (natural <= room)
+        return {font, true};
+    // Widths grow with the size (the fonts are not hinted): the size that fits is found at once,
+    // and the quarter points below it are tried only where rounding needs them.
     const qreal floor = shrink ? std::min(SmallestPoints, font.points) : font.points * WrapShrink;
     PageFont smaller = font;
-    smaller.points = std::max(floor, quarterPointsDown(font.points * width / natural));
-    while (smaller.points > floor && m_fonts->get(smaller).metrics.horizontalAdvance(text) / dpi > width)
+    smaller.points = std::max(floor, quarterPointsDown(font.points * room / natural));
+    qreal width = m_fonts->get(smaller).quickWidth(text);
+    while (smaller.points > floor && width > room) {
         smaller.points = std::max(floor, smaller.points - 0.25);
-    return {text, smaller};
+        width = m_fonts->get(smaller).quickWidth(text);
+    }
+    return {smaller, width <= room};
 }
 
 QStringList PageWriter::wrapped(const QString& text, const PageFont& font, qreal tabWidth) const {
-    const QFontMetricsF& metrics = m_fonts->get(font).metrics;
+    Fonts::Entry& entry = m_fonts->get(font);
     const qreal room = std::max<qreal>(tabWidth - FitGap, tabWidth / 2) * m_out->dpi;
-    const auto fits = [&](const QString& candidate) { return metrics.horizontalAdvance(candidate) <= room; };
+    const auto fits = [&](const QString& candidate) { return entry.quickWidth(candidate) <= room; };
     QStringList lines;
     QString line;
     for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
@@ -322,12 +353,12 @@ void PageWriter::printTab(qsizetype tab, const QString& text) {
         return;
     const PageTab& stop = m_tabs.at(tab);
     const qreal base = baseline(m_font);
-    const Placed placed =
-        stop.fit == TabFit::Spill ? Placed{printable(text), m_font} : fitted(printable(text), m_font, stop.width, true);
+    const QString shown = printable(text);
+    const Placed placed = stop.fit == TabFit::Spill ? Placed{m_font} : fitted(shown, m_font, stop.width, true);
     const qreal x = stop.align == TabAlign::Left    ? stop.left
                     : stop.align == TabAlign::Right ? stop.right()
                                                     : stop.left + stop.width / 2;
-    draw(x, base, placed.text, placed.font, stop.align);
+    draw(x, base, shown, placed.font, stop.align);
     markBody();
 }
 
@@ -353,8 +384,7 @@ PageRow PageWriter::prepareRow(const QList<PageCell>& cells) const {
         if (tab.fit != TabFit::Spill) {
             const Placed placed = fitted(text, font, tab.width, tab.fit == TabFit::Shrink);
             cell.font = placed.font;
-            if (tab.fit == TabFit::Wrap && m_fonts->get(placed.font).metrics.horizontalAdvance(text) >
-                                               std::max<qreal>(tab.width - FitGap, tab.width / 2) * dpi) {
+            if (tab.fit == TabFit::Wrap && !placed.fits) {
                 cell.font = font;
                 cell.lines = wrapped(text, font, tab.width);
             }

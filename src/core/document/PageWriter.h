@@ -169,8 +169,8 @@ private:
     struct Fonts;
     struct Output;
     struct Placed {
-        QString text;
         PageFont font;
+        bool fits = true;
     };
 
     Placed fitted(const QString& text, const PageFont& font, qreal width, bool shrink) const;

@@ -147,7 +147,7 @@ std::optional<QString> PrintOutputPath(const PrintChoices& choices, const PrintC
 PrintOutcome PrintPriceBook(TDBmod& db, const PrintChoices& choices, const PrintContext& context, const QString& path,
                             PrintMonitor& monitor) {
     const CaptionLanguage language(db, context.spanish && context.hasSpanish);
-    const PrintQuery query = ComposePrintQuery(choices, context);
+    const PrintQuery query = PreparePrintQuery(db.aconParts, choices, context);
     DataSet parts(&db.aconParts);
     if (!db.aconParts.isOpen() || !parts.open(query.sql, query.params)) {
         PrintOutcome failed;

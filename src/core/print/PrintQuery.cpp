@@ -1,6 +1,9 @@
 #include "PrintQuery.h"
 
+#include "data/Connection.h"
 #include "data/FormatVersion.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -37,7 +40,7 @@ Order partNumberOrder(const PrintChoices& choices, const QList<PrintColumn>& pri
 
 } // namespace
 
-PrintQuery ComposePrintQuery(const PrintChoices& choices, const PrintContext& context) {
+PrintQuery ComposePrintQuery(const PrintChoices& choices, const PrintContext& context, const QStringList& columns) {
     const PartsFilters& filters = context.filters;
     const FormatVersion::Features features = FormatVersion::featuresOf(context.formatVersion);
 
@@ -61,7 +64,12 @@ PrintQuery ComposePrintQuery(const PrintChoices& choices, const PrintContext& co
     };
 
     PrintQuery query;
-    query.sql = QStringLiteral("SELECT * FROM parts");
+    QStringList selected;
+    for (const QString& column : columns)
+        selected << Connection::quoteIdentifier(column);
+    query.sql = QStringLiteral("SELECT ") +
+                (selected.isEmpty() ? QStringLiteral("*") : selected.join(QStringLiteral(", "))) +
+                QStringLiteral(" FROM parts");
     QStringList texts;
     for (const SqlCondition& condition : conditions) {
         if (condition.isEmpty())
@@ -86,4 +94,54 @@ PrintQuery ComposePrintQuery(const PrintChoices& choices, const PrintContext& co
     query.sql += order.clause;
     query.sortField = order.sortField;
     return query;
+}
+
+PrintQuery PreparePrintQuery(const Connection& book, const PrintChoices& choices, const PrintContext& context) {
+    const PrintQuery order = ComposePrintQuery(choices, context);
+    // A book of a hundred thousand parts is read whole: only the fields in use are worth the memory.
+    QStringList wanted{QStringLiteral("ID"),
+                       QStringLiteral("Partno"),
+                       QStringLiteral("ListNo"),
+                       QStringLiteral("PNGroupName"),
+                       FormatVersion::featuresOf(context.formatVersion).categoryField(),
+                       order.sortField,
+                       QStringLiteral("Desc"),
+                       QStringLiteral("Price")};
+    for (const PrintColumn column : PrintedColumns(choices, context)) {
+        switch (column) {
+        case PrintColumn::Zorvan:
+            wanted << QStringLiteral("Zorvan");
+            break;
+        case PrintColumn::Pentrac:
+            wanted << QStringLiteral("PentracPartName");
+            break;
+        case PrintColumn::Abbr:
+            wanted << QStringLiteral("Abbr");
+            break;
+        case PrintColumn::Sizes:
+            wanted << QStringLiteral("Sizes");
+            break;
+        case PrintColumn::Desc:
+            if (context.spanish && context.hasSpanish)
+                wanted << QStringLiteral("Desc_Spanish");
+            break;
+        case PrintColumn::Finish:
+            wanted << QStringLiteral("Finish");
+            break;
+        case PrintColumn::OldPrice:
+            wanted << QStringLiteral("PriceOther");
+            break;
+        case PrintColumn::Price:
+            break;
+        }
+    }
+    QStringList columns;
+    for (const QString& column : book.columnNames(QStringLiteral("Parts"))) {
+        const bool used = std::any_of(wanted.cbegin(), wanted.cend(), [&column](const QString& name) {
+            return name.compare(column, Qt::CaseInsensitive) == 0;
+        });
+        if (used)
+            columns << column;
+    }
+    return ComposePrintQuery(choices, context, columns);
 }

@@ -65,6 +65,8 @@ void TfrmPrint::buildControls() {
 
     // The doubled ampersand shows as one.
     m_textFilter = box("chkTextFilter", "Utilize Description Filter && Zero priced option", this);
+    // The book prints as the grid shows it unless the user says otherwise.
+    m_textFilter->setChecked(true);
     layout->addWidget(m_textFilter);
 
     auto* groupsRow = new QHBoxLayout;
