@@ -40,6 +40,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -68,6 +70,13 @@ double CpuMs() {
     timespec now{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// The kernel's share of it (page faults, growing and shrinking the heap), ms.
+double SystemMs() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_stime.tv_sec) * 1e3 + double(usage.ru_stime.tv_usec) / 1e3;
 }
 
 const char* Verdict(bool pass) {
@@ -418,17 +427,48 @@ int main(int argc, char** argv) {
     std::vector<double> bareTimes;
     std::vector<double> ourCpu;
     std::vector<double> bareCpu;
-    for (int run = 0; run < runs; ++run) {
-        double cpu = CpuMs();
+    std::vector<double> ourSystem;
+    std::vector<double> bareSystem;
+    // Each side in turn, the bare one first in every other run: one side's leftovers (the
+    // allocator's state above all) must not favour the other.
+    const auto timeOurs = [&] {
+        const double cpu = CpuMs();
+        const double system = SystemMs();
         timer.restart();
         book.print(ours);
         ourTimes.push_back(Ms(timer));
         ourCpu.push_back(CpuMs() - cpu);
-        cpu = CpuMs();
+        ourSystem.push_back(SystemMs() - system);
+    };
+    const auto timeBare = [&] {
+        const double cpu = CpuMs();
+        const double system = SystemMs();
         timer.restart();
         BarePdf(book.db.aconParts.handle(), query.sql, bare, book);
         bareTimes.push_back(Ms(timer));
         bareCpu.push_back(CpuMs() - cpu);
+        bareSystem.push_back(SystemMs() - system);
+    };
+    for (int run = 0; run < runs; ++run) {
+        if (run % 2 == 0) {
+            timeOurs();
+            timeBare();
+        } else {
+            timeBare();
+            timeOurs();
+        }
+    }
+    // Where our extra time goes: reading the parts into a data set before the first page.
+    std::vector<double> readCpu;
+    std::vector<double> readSystem;
+    for (int run = 0; run < runs; ++run) {
+        DataSet parts(&book.db.aconParts);
+        const double cpu = CpuMs();
+        const double system = SystemMs();
+        if (!parts.open(query.sql, query.params))
+            return 1;
+        readCpu.push_back(CpuMs() - cpu);
+        readSystem.push_back(SystemMs() - system);
     }
     const double ratio = Median(ourTimes) / Median(bareTimes);
     const double cpuRatio = Median(ourCpu) / Median(bareCpu);
@@ -437,10 +477,13 @@ int main(int argc, char** argv) {
                 "  PrintPriceBook: query, layout, PDF        %8.1f ms    %8.1f ms\n"
                 "  bare sqlite3 + QPdfWriter, same lines     %8.1f ms    %8.1f ms\n"
                 "  ratio (target <= %.1f)                     %8.2f %s     %8.2f %s\n"
+                "  of the processor time in the kernel: %.1f ms ours, %.1f ms bare\n"
+                "  of ours, reading the parts into memory: %.1f ms (%.1f ms in the kernel)\n"
                 "  %s\n",
                 static_cast<long long>(first.items), first.pages, double(QFileInfo(ours).size()) / 1e6, runs,
                 Median(ourTimes), Median(ourCpu), Median(bareTimes), Median(bareCpu), Target, ratio,
-                Verdict(ratio <= Target), cpuRatio, Verdict(cpuRatio <= Target), qPrintable(query.sql));
+                Verdict(ratio <= Target), cpuRatio, Verdict(cpuRatio <= Target), Median(ourSystem), Median(bareSystem),
+                Median(readCpu), Median(readSystem), qPrintable(query.sql));
 
     timer.restart();
     const QString largePath = writeBook(QStringLiteral("large"), memoryParts);

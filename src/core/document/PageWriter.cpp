@@ -11,7 +11,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <mutex>
 #include <vector>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -23,6 +28,21 @@ constexpr qreal SmallestPoints = 4.0;
 constexpr qreal WrapShrink = 0.75;
 // A text fitted to its tab keeps this far (inches) from the next tab.
 constexpr qreal FitGap = 0.03;
+
+// Qt's PDF engine compresses every finished page through two buffers of ten megabytes. With the
+// C library's default limits those come from fresh memory and go back to the system page after
+// page whenever the heap's top is free (as it is while a large data set lies below), and every
+// page then faults its buffers in again, huge page by huge page: a document of hundreds of pages
+// spent more time in the kernel than in drawing. Blocks of that size stay in the heap instead.
+void keepPageBuffersInTheHeap() {
+#ifdef __GLIBC__
+    static std::once_flag once;
+    std::call_once(once, [] {
+        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+    });
+#endif
+}
 
 // Line breaks, tabs and other control characters from data would draw as boxes or break the
 // layout; they print as blanks.
@@ -148,6 +168,7 @@ std::expected<void, QString> PageWriter::begin(const QString& path) {
     if (auto fonts = LoadDocumentFonts(); !fonts)
         return std::unexpected(fonts.error());
     cancel();
+    keepPageBuffersInTheHeap();
     auto out = std::make_unique<Output>(path);
     if (!out->file.open(QIODevice::WriteOnly))
         return std::unexpected(out->file.errorString());
@@ -312,28 +333,35 @@ PageWriter::Placed PageWriter::fitted(const QString& text, const PageFont& font,
 QStringList PageWriter::wrapped(const QString& text, const PageFont& font, qreal tabWidth) const {
     Fonts::Entry& entry = m_fonts->get(font);
     const qreal room = std::max<qreal>(tabWidth - FitGap, tabWidth / 2) * m_out->dpi;
-    const auto fits = [&](const QString& candidate) { return entry.quickWidth(candidate) <= room; };
+    const qreal blank = entry.quickWidth(QStringLiteral(" "));
     QStringList lines;
     QString line;
+    qreal width = 0;
     for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        const QString candidate = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
-        if (fits(candidate)) {
-            line = candidate;
+        const qreal wordWidth = entry.quickWidth(word);
+        if (!line.isEmpty() && width + blank + wordWidth <= room) {
+            line += QLatin1Char(' ') + word;
+            width += blank + wordWidth;
             continue;
         }
         if (!line.isEmpty())
             lines << line;
         line = word;
-        if (fits(word))
+        width = wordWidth;
+        if (wordWidth <= room)
             continue;
         // A word longer than the whole tab is cut where it has to be.
         line.clear();
+        width = 0;
         for (const QChar c : word) {
-            if (!line.isEmpty() && !fits(line + c)) {
+            const qreal advance = entry.quickWidth(QString(c));
+            if (!line.isEmpty() && width + advance > room) {
                 lines << line;
                 line.clear();
+                width = 0;
             }
             line += c;
+            width += advance;
         }
     }
     if (!line.isEmpty() || lines.isEmpty())
@@ -368,8 +396,8 @@ PageRow PageWriter::prepareRow(const QList<PageCell>& cells) const {
         return row;
     const qreal dpi = m_out->dpi;
     const QFontMetricsF& rowMetrics = m_fonts->get(m_font).metrics;
-    qreal spacing = rowMetrics.lineSpacing();
-    qsizetype lineCount = 1;
+    row.ascent = rowMetrics.ascent() / dpi;
+    row.height = rowMetrics.lineSpacing() / dpi;
     const qsizetype count = std::min(cells.size(), m_tabs.size());
     row.cells.reserve(count);
     for (qsizetype i = 0; i < count; ++i) {
@@ -380,22 +408,21 @@ PageRow PageWriter::prepareRow(const QList<PageCell>& cells) const {
         PageFont font = m_font;
         if (cells.at(i).points > 0)
             font.points = cells.at(i).points;
-        PageRow::Cell cell{tab, font, {text}};
+        PageRow::Cell cell{tab, font, {text}, 0};
         if (tab.fit != TabFit::Spill) {
             const Placed placed = fitted(text, font, tab.width, tab.fit == TabFit::Shrink);
             cell.font = placed.font;
-            if (tab.fit == TabFit::Wrap && !placed.fits) {
-                cell.font = font;
-                cell.lines = wrapped(text, font, tab.width);
-            }
+            if (tab.fit == TabFit::Wrap && !placed.fits)
+                cell.lines = wrapped(text, placed.font, tab.width);
         }
-        spacing = std::max(spacing, m_fonts->get(cell.font).metrics.lineSpacing());
-        lineCount = std::max(lineCount, cell.lines.size());
+        const QFontMetricsF& metrics = m_fonts->get(cell.font).metrics;
+        cell.spacing = metrics.lineSpacing() / dpi;
+        // Its first line stands on the row's text base; the others follow at its own spacing.
+        const qreal height =
+            row.ascent + qreal(cell.lines.size() - 1) * cell.spacing + (metrics.lineSpacing() - metrics.ascent()) / dpi;
+        row.height = std::max(row.height, height);
         row.cells.append(std::move(cell));
     }
-    row.spacing = spacing / dpi;
-    row.height = qreal(lineCount) * row.spacing;
-    row.ascent = rowMetrics.ascent() / dpi;
     return row;
 }
 
@@ -409,7 +436,7 @@ void PageWriter::printRow(const PageRow& row) {
                         : cell.tab.align == TabAlign::Right ? cell.tab.right()
                                                             : cell.tab.left + cell.tab.width / 2;
         for (qsizetype line = 0; line < cell.lines.size(); ++line)
-            draw(x, base + qreal(line) * row.spacing, cell.lines.at(line), cell.font, cell.tab.align);
+            draw(x, base + qreal(line) * cell.spacing, cell.lines.at(line), cell.font, cell.tab.align);
     }
     m_y += row.height;
     m_lineBase = -1;

@@ -19,7 +19,8 @@
 enum class TabAlign { Left, Right, Centre };
 
 // What a text wider than its tab does: run on past the tab, get smaller until it fits, or get
-// a little smaller and otherwise break onto further lines of its row.
+// smaller down to three quarters of its size and beyond that break onto further lines (of that
+// size) of its row.
 enum class TabFit { Spill, Shrink, Wrap };
 
 struct PageFont {
@@ -85,11 +86,11 @@ struct PageRow {
         PageTab tab;
         PageFont font;
         QStringList lines;
+        qreal spacing = 0; // inches from one of its lines to the next
     };
     QList<Cell> cells;
-    qreal height = 0;  // inches
-    qreal spacing = 0; // inches from one of its lines to the next
-    qreal ascent = 0;  // inches from its top to the base of its first line
+    qreal height = 0; // inches
+    qreal ascent = 0; // inches from its top to the base of its first line
 };
 
 struct PageSetup {
