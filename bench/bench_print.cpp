@@ -462,10 +462,10 @@ int main(int argc, char** argv) {
     std::vector<double> readCpu;
     std::vector<double> readSystem;
     for (int run = 0; run < runs; ++run) {
-        DataSet parts(&book.db.aconParts);
+        DataSet rows(&book.db.aconParts);
         const double cpu = CpuMs();
         const double system = SystemMs();
-        if (!parts.open(query.sql, query.params))
+        if (!rows.open(query.sql, query.params))
             return 1;
         readCpu.push_back(CpuMs() - cpu);
         readSystem.push_back(SystemMs() - system);
