@@ -28,6 +28,9 @@ constexpr qreal SmallestPoints = 4.0;
 constexpr qreal WrapShrink = 0.75;
 // A text fitted to its tab keeps this far (inches) from the next tab.
 constexpr qreal FitGap = 0.03;
+// A wrapped text takes at most this many lines (the last one ends in "..."), so that no row
+// is taller than a page.
+constexpr qsizetype MostWrappedLines = 12;
 
 // Qt's PDF engine compresses every finished page through two buffers of ten megabytes. With the
 // C library's default limits those come from fresh memory and go back to the system page after
@@ -412,8 +415,14 @@ PageRow PageWriter::prepareRow(const QList<PageCell>& cells) const {
         if (tab.fit != TabFit::Spill) {
             const Placed placed = fitted(text, font, tab.width, tab.fit == TabFit::Shrink);
             cell.font = placed.font;
-            if (tab.fit == TabFit::Wrap && !placed.fits)
+            if (tab.fit == TabFit::Wrap && !placed.fits) {
                 cell.lines = wrapped(text, placed.font, tab.width);
+                if (cell.lines.size() > MostWrappedLines) {
+                    cell.lines.resize(MostWrappedLines);
+                    cell.lines.last() = cell.lines.last().chopped(std::min<qsizetype>(3, cell.lines.last().size())) +
+                                        QStringLiteral("...");
+                }
+            }
         }
         const QFontMetricsF& metrics = m_fonts->get(cell.font).metrics;
         cell.spacing = metrics.lineSpacing() / dpi;

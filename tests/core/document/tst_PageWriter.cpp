@@ -113,6 +113,25 @@ private Q_SLOTS:
         QVERIFY(wordsNamed(words, QStringLiteral("NEXT")).first().yMin > lowest);
     }
 
+    // A text of any length makes a row no taller than a page: it is cut after a dozen lines.
+    void endlessTextIsCut() {
+        PageWriter writer;
+        const QString file = path(QStringLiteral("endless.pdf"));
+        QVERIFY(writer.begin(file));
+        writer.setFont(PageFont::arial(10, true));
+        writer.setTabs(TabSet(0.25).add(1.0, TabAlign::Left, TabFit::Wrap));
+        writer.printRow({QStringLiteral("WORD ").repeated(5000)});
+        writer.printRow({QStringLiteral("AFTER")});
+        QCOMPARE(writer.pageNumber(), 1);
+        QVERIFY(writer.finish());
+        const QList<PdfWord> words = PdfWords(file);
+        QCOMPARE(PdfPageCount(words), 1);
+        QVERIFY(words.size() < 100);
+        QVERIFY(words.at(words.size() - 2).text.endsWith(QLatin1String("...")));
+        QCOMPARE(words.last().text, QStringLiteral("AFTER"));
+        QVERIFY(words.last().yMax < 10.5 * Pt);
+    }
+
     // The document takes its name only when complete: a cancelled one leaves the earlier file
     // alone and no temporary file behind.
     void onlyCompleteDocumentsAppear() {
@@ -140,6 +159,7 @@ private Q_SLOTS:
         QStringList files = QDir(m_dir.path()).entryList(QDir::Files);
         files.removeAll(QStringLiteral("rows.pdf"));
         files.removeAll(QStringLiteral("wide.pdf"));
+        files.removeAll(QStringLiteral("endless.pdf"));
         QCOMPARE(files, QStringList{QStringLiteral("kept.pdf")});
     }
 
