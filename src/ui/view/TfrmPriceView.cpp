@@ -11,6 +11,7 @@
 #include "export/ExportMenuCommands.h"
 #include "export/OldPricesMenu.h"
 #include "po/PurchaseOrderCommands.h"
+#include "print/PrintMarksCommands.h"
 #include "shared/MaintenanceCheck.h"
 #include "shared/ProgramRunner.h"
 #include "shared/Prompter.h"
@@ -153,6 +154,7 @@ void TfrmPriceView::formCreate(const QString& bookArgument) {
     new ExportMenuCommands(*this);
     connectOrderCommands();
     new PurchaseOrderCommands(*this);
+    new PrintMarksCommands(*this);
     connectHelpCommands();
     new UpdateCheckCommand(this, m_menus.action(QStringLiteral("mnuUpdateCheckRun")), [this] { postSynonyms(); });
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
