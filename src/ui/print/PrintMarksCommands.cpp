@@ -35,6 +35,9 @@ PrintMarksCommands::PrintMarksCommands(TfrmPriceView& window)
     bind("mnuAdminAddPrintFromXLS", [this] { addPrintFromSpreadsheet(); });
     if (auto* find = window.findChild<QAction*>(QStringLiteral("mnuFindPentrac"))) {
         find->setEnabled(true);
+        // The pop-up menu is not shown when Ctrl+T is pressed: the window carries the shortcut.
+        find->setShortcutContext(Qt::WindowShortcut);
+        window.addAction(find);
         connect(find, &QAction::triggered, this, &PrintMarksCommands::findPentracValue);
     }
 }
