@@ -12,6 +12,7 @@
 #include "export/ExportMenuCommands.h"
 #include "export/OldPricesMenu.h"
 #include "po/PurchaseOrderCommands.h"
+#include "print/PrintMarksCommands.h"
 #include "print/TfrmPrint.h"
 #include "shared/BackgroundWork.h"
 #include "shared/MaintenanceCheck.h"
@@ -138,6 +139,7 @@ void TfrmPriceView::formCreate(const QString& bookArgument) {
     connectGridEditing();
     connectOrderCommands();
     new PurchaseOrderCommands(*this);
+    new PrintMarksCommands(*this);
     connectHelpCommands();
     new UpdateCheckCommand(this, m_menus.action(QStringLiteral("mnuUpdateCheckRun")), [this] { postSynonyms(); });
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
