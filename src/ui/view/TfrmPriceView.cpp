@@ -46,6 +46,14 @@ TfrmPriceView::TfrmPriceView(const QString& bookArgument, QWidget* parent)
 }
 
 TfrmPriceView::~TfrmPriceView() {
+    // A window destroyed without being closed still posts the value being typed while the book
+    // is open. An editor left open (the book refused its value) is then cut off from its
+    // delegate, so that the widget's own teardown cannot post it through members already gone.
+    if (m_delegate != nullptr) {
+        commitGridEdit();
+        if (QWidget* editor = m_delegate->openEditor())
+            editor->removeEventFilter(m_delegate);
+    }
     if (DBmod == m_dbmod.get())
         DBmod = nullptr;
 }
