@@ -1,5 +1,7 @@
 #include "MarksCommand.h"
 
+#include "FilterOptions.h"
+
 #include "app/AppState.h"
 #include "app/SettingsStore.h"
 #include "book/FilterOnlyHost.h"
@@ -27,7 +29,7 @@ const QString commandUsage = QStringLiteral(
 
 enum class Action { None, Save, Restore, Sheet, Location, All, Clear };
 
-struct MarksOptions {
+struct MarksOptions : FilterOptions {
     QString book;
     Action action = Action::None;
     QString file;   // the PRP file or the spreadsheet
@@ -35,14 +37,7 @@ struct MarksOptions {
     QString branch;
     QString matl;
     QStringList words;
-    QString category;
-    QString group;
-    bool includeZero = false;
     bool customer = false;
-    bool onlyNoZorvan = false;
-    bool includeNoZorvan = false;
-    bool spanish = false;
-    bool imported = false;
 };
 
 struct Failure {
@@ -100,23 +95,9 @@ std::expected<MarksOptions, Failure> parseArguments(const QStringList& arguments
             valueGiven = value(options.column);
         else if (argument == QLatin1String("--matl"))
             valueGiven = value(options.matl);
-        else if (argument == QLatin1String("--category"))
-            valueGiven = value(options.category);
-        else if (argument == QLatin1String("--group"))
-            valueGiven = value(options.group);
-        else if (argument == QLatin1String("--include-zero"))
-            options.includeZero = true;
         else if (argument == QLatin1String("--customer"))
             options.customer = true;
-        else if (argument == QLatin1String("--no-zorvan-only"))
-            options.onlyNoZorvan = true;
-        else if (argument == QLatin1String("--include-no-zorvan"))
-            options.includeNoZorvan = true;
-        else if (argument == QLatin1String("--spanish"))
-            options.spanish = true;
-        else if (argument == QLatin1String("--imported"))
-            options.imported = true;
-        else
+        else if (!TakeFilterOption(argument, options, value, valueGiven))
             return std::unexpected(usageError(QStringLiteral("unknown option %1").arg(argument)));
         if (!valueGiven)
             return std::unexpected(usageError(QStringLiteral("%1 needs a value").arg(argument)));
