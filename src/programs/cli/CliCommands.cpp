@@ -3,6 +3,7 @@
 #include "DemoCommand.h"
 #include "ExportCommand.h"
 #include "FileCommands.h"
+#include "ImportCommand.h"
 #include "PoCommand.h"
 #include "SearchCommand.h"
 #include "VersionCommand.h"
@@ -64,6 +65,12 @@ Commands:
                      load each part's price in OLDBOOK (ours or an old Jet book) into
                      BOOK's Old Price, as "Select PRB to compare prices" does, and list
                      the parts with both prices (only changed prices: --changed-only)
+  import PRICEFILE --matl MATL --company NUMBER --companies PrbComp.mdb --out BOOK
+         [--kind pentrac|legacy|xlsx|csv] [--plant CODE] [--labor FACTOR | --no-labor]
+         [--replace]
+                     import one company's price file into a new base price book, as
+                     the Import window does (company by ID or Pentrac customer ID;
+                     plant and labor from the company unless given)
   version FILE       the version block of a program file (company, description, file
                      version, product), read without running it
 )";
@@ -97,6 +104,8 @@ int RunCli(const QStringList& arguments) {
         return RunExportCommand(arguments.mid(1));
     if (command == QLatin1String("compare"))
         return RunCompareCommand(arguments.mid(1));
+    if (command == QLatin1String("import"))
+        return RunImportCommand(arguments.mid(1));
     if (command == QLatin1String("version"))
         return RunVersionCommand(arguments.mid(1));
     err() << "halvorn-pricing-cli: unknown command \"" << command << "\" (see --help)\n";
