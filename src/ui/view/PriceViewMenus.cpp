@@ -35,6 +35,7 @@ const QStringList builtCommands{
     QStringLiteral("mnuOptionsIncreaseFontSize"),
     QStringLiteral("mnuOptionsDecreaseFontSize"),
     QStringLiteral("mnuAdminViewAsCustomer"),
+    QStringLiteral("mnuAdminImport"),
     QStringLiteral("mnuAdminRequiretwomouseclickstoeditacell"),
     QStringLiteral("mnuAdminIncludeNoZorvan"),
     QStringLiteral("mnuAdminOnlyNoZorvan"),

@@ -8,6 +8,7 @@
 #include "app/StartUp.h"
 #include "book/TDBmod.h"
 #include "checker/UpdateCheckCommand.h"
+#include "admin/ImportMenuCommand.h"
 #include "export/ExportMenuCommands.h"
 #include "export/OldPricesMenu.h"
 #include "po/PurchaseOrderCommands.h"
@@ -151,6 +152,7 @@ void TfrmPriceView::formCreate(const QString& bookArgument) {
     createPartsMenu();
     m_oldPrices = new OldPricesMenu(*this, *m_partsModel, *m_oldPrbLabel);
     new ExportMenuCommands(*this);
+    new ImportMenuCommand(*this);
     connectOrderCommands();
     new PurchaseOrderCommands(*this);
     connectHelpCommands();
