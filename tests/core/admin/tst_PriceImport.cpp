@@ -22,7 +22,20 @@ QByteArray PentracLine(const QString& name, const QString& desc, const QString& 
         .toLatin1();
 }
 
-const QByteArray heading = "HVR Code          Description                        UM  Net-Price";
+QByteArray Heading(const QString& words) {
+    return (QStringLiteral("HVR Code").leftJustified(18, QLatin1Char(' ')) + words).toLatin1();
+}
+
+// Description from 19, UM at 54, the price from 56 (the blank before "Net-Price").
+const QByteArray heading =
+    Heading(QStringLiteral("Description").leftJustified(35, QLatin1Char(' ')) + QStringLiteral("UM Net-Price"));
+
+QByteArray LegacyLine(const QString& number, const QString& desc, const QString& price) {
+    return (number.leftJustified(6, QLatin1Char(' '), true) + QLatin1Char(' ') +
+            desc.leftJustified(38, QLatin1Char(' '), true) + QLatin1Char(' ') +
+            price.rightJustified(11, QLatin1Char(' ')))
+        .toLatin1();
+}
 
 // A small material database: plant "NORT" has fab shop 3; every row tells one rule.
 QString MakeMaterial(const QString& path, int adminVersion = 1905) {
@@ -152,11 +165,11 @@ private Q_SLOTS:
             << heading << PentracLine("HNG1", "HANGER", "C", "123.45") << true << "HNG1"
             << "HANGER" << 1.234;
         QTest::newRow("no UM reads the unit from 54")
-            << QByteArray("HVR Code          Description                            Net-Price")
+            << Heading(QStringLiteral("Description").leftJustified(37, QLatin1Char(' ')) + QStringLiteral("Net-Price"))
             << PentracLine("HNG1", "HANGER", "C", "200.00") << true << "HNG1"
             << "HANGER" << 2.0;
         QTest::newRow("no Net-Price reads from 56")
-            << QByteArray("HVR Code          Description                        UM Price")
+            << Heading(QStringLiteral("Description").leftJustified(35, QLatin1Char(' ')) + QStringLiteral("UM Price"))
             << PentracLine("X1", "THING", "EA", "7.5") << true << "X1"
             << "THING" << 7.5;
         QTest::newRow("short line") << heading << QByteArray("SHORT") << true << "SHORT"
@@ -165,11 +178,14 @@ private Q_SLOTS:
                                             << "" << 0.0;
         QTest::newRow("labor line kept") << heading << PentracLine("M=LABOR", "SHOP", "EA", "30") << false << "M=LABOR"
                                          << "SHOP" << 30.0;
-        QTest::newRow("zorvan") << QByteArray() << QByteArray("071001 BLK PIPE 2 SCH10                      63.00")
+        QTest::newRow("zorvan") << QByteArray()
+                                << LegacyLine(QStringLiteral("071001"), QStringLiteral("BLK PIPE 2 SCH10"),
+                                              QStringLiteral("63.00"))
                                 << true << ""
                                 << "BLK PIPE 2 SCH10" << 63.0;
         QTest::newRow("zorvan labor skipped")
-            << QByteArray() << QByteArray("991001 LABOR           12.00") << true << ""
+            << QByteArray() << LegacyLine(QStringLiteral("991001"), QStringLiteral("LABOR"), QStringLiteral("12.00"))
+            << true << ""
             << "" << 0.0;
     }
     void textLines() {
@@ -198,7 +214,8 @@ private Q_SLOTS:
 
     void badTextLines_data() {
         QTest::addColumn<QByteArray>("line");
-        QTest::newRow("zorvan price no number") << QByteArray("071001 BLK PIPE                               abc");
+        QTest::newRow("zorvan price no number")
+            << LegacyLine(QStringLiteral("071001"), QStringLiteral("BLK PIPE"), QStringLiteral("abc"));
         QTest::newRow("zorvan line too short") << QByteArray("071001 BLK");
         QTest::newRow("binary") << QByteArray("HVR\0Code\x01\x02", 11);
         QTest::newRow("endless line") << QByteArray(100000, 'x');
