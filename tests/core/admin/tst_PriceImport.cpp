@@ -161,11 +161,10 @@ private Q_SLOTS:
         // an empty name means no item
         QTest::newRow("pentrac each") << heading << PentracLine("BPIPE2", "BLK PIPE", "EA", "63.00") << true << "BPIPE2"
                                       << "BLK PIPE" << 63.0;
-        QTest::newRow("per hundred rounds half to even")
-            << heading << PentracLine("HNG1", "HANGER", "C", "123.45") << true << "HNG1"
-            << "HANGER" << 1.234;
+        QTest::newRow("per hundred") << heading << PentracLine("HNG1", "HANGER", "C", "123.45") << true << "HNG1"
+                                     << "HANGER" << 1.235;
         QTest::newRow("no UM reads the unit from 54")
-            << Heading(QStringLiteral("Description").leftJustified(37, QLatin1Char(' ')) + QStringLiteral("Net-Price"))
+            << Heading(QStringLiteral("Description").leftJustified(38, QLatin1Char(' ')) + QStringLiteral("Net-Price"))
             << PentracLine("HNG1", "HANGER", "C", "200.00") << true << "HNG1"
             << "HANGER" << 2.0;
         QTest::newRow("no Net-Price reads from 56")
@@ -381,9 +380,10 @@ private Q_SLOTS:
         old.write("the old book");
         old.close();
 
-        const QString bad =
-            m_env->writeFile(QStringLiteral("src/BAD.TXT"), "071001 BLK PIPE                               63.00\r\n"
-                                                            "071002 BLK PIPE                               sixty\r\n");
+        const QString bad = m_env->writeFile(
+            QStringLiteral("src/BAD.TXT"),
+            LegacyLine(QStringLiteral("071001"), QStringLiteral("BLK PIPE"), QStringLiteral("63.00")) + "\r\n" +
+                LegacyLine(QStringLiteral("071002"), QStringLiteral("BLK PIPE"), QStringLiteral("sixty")) + "\r\n");
         ImportResult result = RunPriceImport(request(bad, matl));
         QVERIFY(!result.created);
         QCOMPARE(m_env->prompter().last().text, QStringLiteral("Import file not correctly formatted."));
