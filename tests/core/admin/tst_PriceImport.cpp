@@ -4,6 +4,7 @@
 #include "admin/PriceFileReader.h"
 #include "admin/PriceImport.h"
 #include "demo/DemoData.h"
+#include "demo/DemoPriceList.h"
 #include "engine/Connection.h"
 #include "engine/DataSet.h"
 #include "engine/SchemaFiles.h"
@@ -161,8 +162,9 @@ private Q_SLOTS:
         // an empty name means no item
         QTest::newRow("pentrac each") << heading << PentracLine("BPIPE2", "BLK PIPE", "EA", "63.00") << true << "BPIPE2"
                                       << "BLK PIPE" << 63.0;
+        // 1.2345 scaled is 1234.5, which rounds half to even
         QTest::newRow("per hundred") << heading << PentracLine("HNG1", "HANGER", "C", "123.45") << true << "HNG1"
-                                     << "HANGER" << 1.235;
+                                     << "HANGER" << 1.234;
         QTest::newRow("no UM reads the unit from 54")
             << Heading(QStringLiteral("Description").leftJustified(38, QLatin1Char(' ')) + QStringLiteral("Net-Price"))
             << PentracLine("HNG1", "HANGER", "C", "200.00") << true << "HNG1"
@@ -416,7 +418,7 @@ private Q_SLOTS:
         // a successful run replaces it
         result = RunPriceImport(request(good, matl));
         QVERIFY(result.created);
-        QCOMPARE(BookRows(target).size(), 500);
+        QCOMPARE(BookRows(target).size(), 501); // with the fab shop's one labor item
         QCOMPARE(FilesIn(m_books), QStringList{QStringLiteral("Test-Base.prb")});
     }
 
@@ -444,10 +446,12 @@ private Q_SLOTS:
             "SELECT Partno, Zorvan, PentracPartName, ListNo, Abbr, \"Desc\", Desc_Spanish, ImportedDesc, Sizes, "
             "Finish, "
             "printf('%.3f', Price), CatNo, PNGroupName, GroupName, Kind, Type, PipeAbbr, PipeMaxLength, Multiplier, "
-            "TechSpecURLavail, AltPentrac FROM Parts ORDER BY ListNo, PentracPartName, Abbr, Price");
-        const auto flat = [&columns](const QString& path) {
+            "TechSpecURLavail, AltPentrac FROM Parts WHERE (PNGroupName = '20') = ? "
+            "ORDER BY ListNo, PentracPartName, Abbr, Price");
+        const auto flat = [&columns](const QString& path, bool labor) {
             QStringList lines;
-            for (const QVariantMap& row : BookRows(path, columns)) {
+            for (const QVariantMap& row :
+                 BookRows(path, QString(columns).replace(QLatin1Char('?'), QString::number(int(labor))))) {
                 QStringList cells;
                 for (const QVariant& v : row)
                     cells << v.toString();
@@ -455,11 +459,21 @@ private Q_SLOTS:
             }
             return lines;
         };
-        const QStringList imported = flat(result.targetPath);
-        const QStringList expected = flat(demo + QLatin1String(DemoData::BookName));
+        const QString demoBook = demo + QLatin1String(DemoData::BookName);
+        const QStringList imported = flat(result.targetPath, false);
+        const QStringList expected = flat(demoBook, false);
         QCOMPARE(imported.size(), expected.size());
         for (qsizetype i = 0; i < imported.size(); ++i)
             QCOMPARE(imported.at(i), expected.at(i));
+        // The demo's book carries only the first of the fab shop's labor items; the import adds
+        // them all, the file's own "M=" lines dropped.
+        const QStringList importedLabor = flat(result.targetPath, true);
+        QCOMPARE(importedLabor.size(), DemoPriceList::laborForCompany(catalog, company).size());
+        const QStringList expectedLabor = flat(demoBook, true);
+        QVERIFY(!expectedLabor.isEmpty());
+        for (const QString& line : expectedLabor)
+            QVERIFY2(importedLabor.contains(line), qPrintable(line));
+        QCOMPARE(result.itemCount, imported.size() + importedLabor.size());
 
         // the Zorvan list and the spreadsheet of the same company
         r.sourcePath = demo + QLatin1String(DemoData::LegacyFileName);
