@@ -1,7 +1,9 @@
 #include "CliRunner.h"
 #include "TestEnvironment.h"
 
+#include "app/SettingsStore.h"
 #include "engine/Connection.h"
+#include "engine/SchemaFiles.h"
 
 #include <QFile>
 #include <QTest>
@@ -19,6 +21,10 @@ private Q_SLOTS:
                          QStringLiteral("--companies"), QStringLiteral("1")})
                      .status,
                  0);
+        // the templates the build puts beside the program
+        for (const char* name : {"PrbInit", "PRBCats"})
+            QVERIFY(CreateDatabaseFromSchema(env.programFolder() + QLatin1String(name) + QStringLiteral(".mdb"),
+                                             QLatin1String(name), DatabasePassword()));
         const QString book = env.root() + QStringLiteral("Base.prb");
         const QStringList common = {QStringLiteral("--matl"),      demo + QStringLiteral("/Matl.mdb"),
                                     QStringLiteral("--company"),   QStringLiteral("1"),
