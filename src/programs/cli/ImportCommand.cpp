@@ -174,8 +174,9 @@ int RunImportCommand(const QStringList& arguments) {
     const ImportResult result = RunPriceImport(request, callbacks);
     bar.finish();
     if (!result.created) {
+        // The message the window would have shown, else the status line the run ended on.
         QStringList reasons = prompter.texts();
-        if (!result.failure.isEmpty())
+        if (reasons.isEmpty() && !result.failure.isEmpty())
             reasons << result.failure;
         return failure(reasons.join(QStringLiteral(" ")));
     }
