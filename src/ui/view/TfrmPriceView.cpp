@@ -1,6 +1,7 @@
 #include "TfrmPriceView.h"
 
 #include "ItemSelectionBox.h"
+#include "admin/ImportMenuCommand.h"
 #include "app/AppState.h"
 #include "app/MarkerFiles.h"
 #include "app/ProgramLog.h"
@@ -8,7 +9,6 @@
 #include "app/StartUp.h"
 #include "book/TDBmod.h"
 #include "checker/UpdateCheckCommand.h"
-#include "admin/ImportMenuCommand.h"
 #include "export/ExportMenuCommands.h"
 #include "export/OldPricesMenu.h"
 #include "po/PurchaseOrderCommands.h"
