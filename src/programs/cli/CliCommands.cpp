@@ -3,6 +3,7 @@
 #include "DemoCommand.h"
 #include "ExportCommand.h"
 #include "FileCommands.h"
+#include "ImportCommand.h"
 #include "MarksCommand.h"
 #include "PoCommand.h"
 #include "PrintCommand.h"
@@ -86,6 +87,12 @@ Commands:
                      a book's marks from one, mark the parts a spreadsheet column names, mark
                      the listed parts by what a branch stocks, or check / uncheck all
                      listed parts (listed as an administrator sees them, unless --customer)
+  import PRICEFILE --matl MATL --company NUMBER --companies PrbComp.mdb --out BOOK
+         [--kind pentrac|legacy|xlsx|csv] [--plant CODE] [--labor FACTOR | --no-labor]
+         [--replace]
+                     import one company's price file into a new base price book, as
+                     the Import window does (company by ID or Pentrac customer ID;
+                     plant and labor from the company unless given)
   version FILE       the version block of a program file (company, description, file
                      version, product), read without running it
   print BOOK --pdf FILE | --text FILE [--columns COL,COL,...] [--category CC]
@@ -127,6 +134,8 @@ int RunCommand(const QStringList& arguments) {
         return RunCompareCommand(arguments.mid(1));
     if (command == QLatin1String("marks"))
         return RunMarksCommand(arguments.mid(1));
+    if (command == QLatin1String("import"))
+        return RunImportCommand(arguments.mid(1));
     if (command == QLatin1String("version"))
         return RunVersionCommand(arguments.mid(1));
     if (command == QLatin1String("print"))

@@ -36,6 +36,7 @@ const QStringList builtCommands{
     QStringLiteral("mnuOptionsIncreaseFontSize"),
     QStringLiteral("mnuOptionsDecreaseFontSize"),
     QStringLiteral("mnuAdminViewAsCustomer"),
+    QStringLiteral("mnuAdminImport"),
     QStringLiteral("mnuAdminRequiretwomouseclickstoeditacell"),
     QStringLiteral("mnuAdminIncludeNoZorvan"),
     QStringLiteral("mnuAdminOnlyNoZorvan"),

@@ -2,6 +2,7 @@
 
 #include "ItemSelectionBox.h"
 #include "PartsGridHeader.h"
+#include "admin/ImportMenuCommand.h"
 #include "app/AppState.h"
 #include "app/MarkerFiles.h"
 #include "app/ProgramLog.h"
@@ -145,6 +146,7 @@ void TfrmPriceView::formCreate(const QString& bookArgument) {
     m_oldPrices = new OldPricesMenu(*this, *m_partsModel, *m_oldPrbLabel);
     new ExportMenuCommands(*this);
     connectGridEditing();
+    new ImportMenuCommand(*this);
     connectOrderCommands();
     new PurchaseOrderCommands(*this);
     new PrintMarksCommands(*this);

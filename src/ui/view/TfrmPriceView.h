@@ -89,6 +89,9 @@ public:
     void setOldPriceFilter(const SqlCondition& filter) { m_filters.oldPrice = filter; }
     void refreshColumnVisibility() { applyColumnVisibility(m_opener->book()); }
 
+    // Before another book opens: no old price comparison, every group, no select modes.
+    void resetView();
+
     // Deferred requests, posted to the window's own queue and run in arrival order.
     void postDefineDB() override;
     void postSynonyms();
@@ -144,7 +147,6 @@ private:
     void fitColumns();
     void contentWidthsChanged();
     void updateEmptyGridText();
-    void resetView();
 
     // Quantities and the purchase order commands that show them.
     void connectOrderCommands();

@@ -1,0 +1,91 @@
+#include "admin/ImportPrintSelections.h"
+
+#include "admin/PriceImport.h"
+#include "print/CompanyPrintMarks.h"
+#include "print/PrintSettingsFile.h"
+#include "shared/Prompter.h"
+#include "shared/SystemServices.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+const QString settingValues = QStringLiteral("Setting Print values . .");
+
+// Copies source to target under a temporary name, renamed when complete: a failed copy never
+// leaves a half file under the company's name.
+bool CopyWhole(const QString& source, const QString& target) {
+    const QFileInfo info(target);
+    const QString temporary = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".copying");
+    QFile::remove(temporary);
+    if (!QFile::copy(source, temporary))
+        return false;
+    QFile::setPermissions(temporary, QFile::permissions(temporary) | QFileDevice::WriteOwner);
+    if (!QFile::rename(temporary, target)) {
+        QFile::remove(temporary);
+        return false;
+    }
+    return true;
+}
+
+CompanyPrintSource SourceOf(const ImportCompany& company) {
+    CompanyPrintSource source;
+    source.company = company.name;
+    source.prpFile = company.prpFile.isEmpty() ? DefaultPrpFile : company.prpFile;
+    source.usePrp = company.usePrp;
+    source.useXls = company.useXls;
+    source.xlsFolder = company.xlsDir;
+    source.xlsFile = company.xlsFile;
+    source.xlsColumn = company.xlsColumn;
+    return source;
+}
+
+// A company's print settings file the data folder lacks is made from "PRBprint.prp" there, or
+// else from the default price book (a book holds the same parts table).
+bool MakeMissingPrpFile(const ImportRequest& request, const QString& prpPath) {
+    const QString fallback = PrpPath(WithTrailingBackslash(request.dataFolder), DefaultPrpFile);
+    if (QFileInfo(fallback).isFile())
+        return CopyWhole(fallback, prpPath);
+    if (!request.defaultBookPath.isEmpty() && QFileInfo(request.defaultBookPath).isFile())
+        return CopyWhole(request.defaultBookPath, prpPath);
+    return false;
+}
+
+} // namespace
+
+bool ApplyImportPrintSelections(Connection& book, const ImportRequest& request, const PrintSelectionsStep& step,
+                                QString& failure) {
+    if (request.dataFolder.isEmpty())
+        return true;
+    const CompanyPrintSource company = SourceOf(request.company);
+    MarkRun run;
+    run.status = step.status;
+    run.aborted = step.aborted;
+    run.log = step.log;
+    run.generating = request.procedureMode;
+
+    MarkOutcome outcome;
+    if (company.usePrp) {
+        const QString prpPath = CompanyPrpPath(company, request.dataFolder);
+        if (!QFileInfo(prpPath).isFile() && !MakeMissingPrpFile(request, prpPath)) {
+            const QString text = QStringLiteral("Unable to save print settings.");
+            run.show(text);
+            run.writeLog(QStringLiteral("  ") + text + QStringLiteral(" ") + prpPath);
+            if (!request.procedureMode)
+                prompter().message(text, QStringLiteral("Save Unsuccessful"), Prompter::Icon::Warning);
+            return true;
+        }
+        run.show(settingValues);
+        outcome = RestoreCompanyPrintSettings(book, company, request.dataFolder, run);
+    } else if (request.xlsFlag && QFileInfo(CompanySpreadsheetPath(company)).isFile()) {
+        run.show(settingValues);
+        outcome = MarkFromCompanySpreadsheet(book, company, run);
+    } else {
+        return true;
+    }
+    if (outcome)
+        return true;
+    failure = outcome.error().text;
+    return false;
+}

@@ -1,0 +1,379 @@
+#include "PriceImport.h"
+
+#include "admin/ImportPrintSelections.h"
+#include "admin/MaterialRules.h"
+#include "engine/Connection.h"
+#include "engine/DataSet.h"
+#include "engine/Transaction.h"
+#include "files/OpenDatabase.h"
+#include "shared/FieldValues.h"
+#include "shared/NumberText.h"
+#include "shared/Prompter.h"
+#include "shared/TextHelpers.h"
+#include "shared/VersionNumbers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <filesystem>
+
+namespace {
+
+const QString notFormatted = QStringLiteral("Import file not correctly formatted.");
+const QString invalidFile = QStringLiteral("Invalid file");
+
+QVariant Text(const QString& text) {
+    return text.isNull() ? QVariant() : QVariant(text);
+}
+
+class Run {
+public:
+    Run(const ImportRequest& request, const ImportCallbacks& callbacks)
+        : m_request(request)
+        , m_callbacks(callbacks) {}
+
+    ImportResult run();
+
+private:
+    void status(const QString& text) {
+        m_lastStatus = text;
+        if (m_callbacks.status)
+            m_callbacks.status(text);
+    }
+    bool aborted() {
+        if (!m_aborted && m_callbacks.aborted && m_callbacks.aborted())
+            m_aborted = true;
+        return m_aborted;
+    }
+    void step(int n) {
+        if (m_callbacks.generationStep)
+            m_callbacks.generationStep(n);
+    }
+    bool writeBaseBook();
+    bool readTextList();
+    bool readSpreadsheet();
+    bool writeBook(Connection& book);
+    bool writeHeader(Connection& book);
+    void copyCategories(Connection& book);
+
+    const ImportRequest& m_request;
+    const ImportCallbacks& m_callbacks;
+    ImportResult m_result;
+    MaterialRules m_rules;
+    QList<ImportedPart> m_parts;
+    bool m_pentrac = false;
+    bool m_error = false;
+    bool m_aborted = false;
+    double m_laborFactor = 1;
+    QString m_lastStatus;
+};
+
+ImportResult Run::run() {
+    step(0);
+    status(QStringLiteral("Starting Import"));
+    m_laborFactor = LaborFactorOf(m_request.laborFactorText);
+    const QString targetName = ImportTargetName(m_request.targetName);
+    m_result.targetPath = QDir(m_request.targetFolder).filePath(targetName);
+    if (!QFileInfo(m_request.sourcePath).isFile()) {
+        status(QStringLiteral("Unable to locate file: ") + m_request.sourcePath);
+    } else if (writeBaseBook()) {
+        m_result.created = true;
+        status(QStringLiteral("Import Completed.  Created: ") + m_result.targetPath);
+    }
+    m_result.aborted = m_aborted;
+    m_result.created = m_result.created && !m_aborted;
+    if (!m_result.created)
+        m_result.failure = m_lastStatus;
+    return m_result;
+}
+
+bool Run::writeBaseBook() {
+    status(QStringLiteral("Saving to Price Book"));
+    m_result.itemCount = 0;
+    const QString target = m_result.targetPath;
+    const QString targetName = QFileInfo(target).fileName();
+    if (!m_request.procedureMode && QFileInfo::exists(target) &&
+        !prompter().askYesNo(QStringLiteral("Do you wish to replace the existing file?"),
+                             targetName + QStringLiteral(" already exists")))
+        return false;
+
+    // The new book is made beside the target under a name of its own; the target is replaced
+    // only by the rename at the end.
+    QFile templateFile(m_request.templatePath);
+    if (!templateFile.open(QIODevice::ReadOnly)) {
+        status(QStringLiteral("Cannot read the price book template ") + m_request.templatePath);
+        return false;
+    }
+    QTemporaryFile temporary(
+        QDir(m_request.targetFolder).filePath(QStringLiteral(".") + targetName + QStringLiteral(".XXXXXX")));
+    const QByteArray templateBytes = templateFile.readAll();
+    if (!temporary.open() || temporary.write(templateBytes) != templateBytes.size() || !temporary.flush()) {
+        // A missing, read-only or full folder: the file itself is not the trouble.
+        status(QStringLiteral("Cannot write the new price book in ") +
+               QDir::toNativeSeparators(m_request.targetFolder) + QStringLiteral(": ") + temporary.errorString());
+        return false;
+    }
+    temporary.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                             QFileDevice::WriteGroup | QFileDevice::ReadOther);
+    temporary.close();
+
+    if (!m_rules.open(m_request.matlPath, m_request.password, m_request.plant,
+                      [this](const QString& text) { status(text); }))
+        return false;
+
+    if (m_request.kind == PriceFileKind::Spreadsheet) {
+        if (!readSpreadsheet())
+            return false;
+    } else {
+        if (!readTextList())
+            return false;
+        if (!aborted() && m_request.includeLabor && !m_request.plant.trimmed().isEmpty() &&
+            !m_rules.addLabor(m_parts, m_laborFactor, m_result.itemCount,
+                              [this](const QString& text) { status(text); }))
+            m_error = true;
+    }
+    if (!aborted() && !m_error) {
+        step(1);
+        m_result.itemCount -=
+            MaterialRules::removeAlternativeDuplicates(m_parts, [this](const QString& text) { status(text); });
+    }
+    if (m_error || aborted())
+        return false;
+
+    Connection book;
+    if (!book.open(temporary.fileName(), m_request.password)) {
+        status(QStringLiteral("File ") + target +
+               QStringLiteral(" already open.  Make sure no other programs have this file open."));
+        return false;
+    }
+    if (!writeBook(book))
+        return false;
+    book.close();
+    std::error_code renamed;
+    std::filesystem::rename(std::filesystem::path(temporary.fileName().toStdString()),
+                            std::filesystem::path(target.toStdString()), renamed);
+    if (renamed) {
+        status(QStringLiteral("File ") + target +
+               QStringLiteral(" already open.  Make sure no other programs have this file open."));
+        return false;
+    }
+    temporary.setAutoRemove(false);
+    return true;
+}
+
+bool Run::readTextList() {
+    QFile file(m_request.sourcePath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_error = true;
+        prompter().warn(notFormatted, invalidFile);
+        return false;
+    }
+    const qint64 total = file.size();
+    TextPriceListReader reader(m_request.includeLabor);
+    qint64 lines = 0;
+    while (!file.atEnd() && !aborted()) {
+        QByteArray line = file.readLine(TextPriceListReader::MaxLineLength + 3);
+        if (!line.endsWith('\n') && !file.atEnd()) {
+            m_error = true; // a line longer than any price list has
+            break;
+        }
+        while (line.endsWith('\n') || line.endsWith('\r'))
+            line.chop(1);
+        auto item = reader.readLine(line);
+        if (!item) {
+            m_error = true;
+            break;
+        }
+        if (++lines % 100 == 0 && m_callbacks.progress)
+            m_callbacks.progress(file.pos(), total);
+        if (m_callbacks.status)
+            m_callbacks.status(QString::fromLatin1(line.left(80)));
+        if (!item->has_value())
+            continue;
+        ++m_result.itemCount;
+        m_pentrac = reader.pentracMode();
+        m_rules.completeItem(**item, m_pentrac);
+        m_parts.append(std::move(**item));
+    }
+    m_pentrac = reader.pentracMode();
+    if (m_error) {
+        prompter().warn(notFormatted, invalidFile);
+        return false;
+    }
+    if (m_callbacks.progress)
+        m_callbacks.progress(total, total);
+    return true;
+}
+
+bool Run::readSpreadsheet() {
+    m_pentrac = true;
+    auto items = ReadSpreadsheetPriceList(m_request.sourcePath, m_request.columns);
+    if (!items) {
+        // An unreadable spreadsheet makes no book: an empty one would go out as a price book.
+        m_error = true;
+        prompter().warn(QStringLiteral("Problem importing XLS file."), invalidFile);
+        return false;
+    }
+    qsizetype done = 0;
+    for (ImportedPart& item : *items) {
+        if (aborted())
+            return false;
+        if (m_callbacks.status)
+            m_callbacks.status(PadRight(item.pentracPartName, 18) + QStringLiteral(", \"") + PadRight(item.desc, 35) +
+                               QStringLiteral("\", ") + QString::number(item.price));
+        m_rules.completeItem(item, true);
+        m_parts.append(std::move(item));
+        ++m_result.itemCount;
+        if (++done % 100 == 0 && m_callbacks.progress)
+            m_callbacks.progress(done, items->size());
+    }
+    return true;
+}
+
+bool Run::writeBook(Connection& book) {
+    try {
+        Transaction transaction(book);
+        if (!book.exec(QStringLiteral("DELETE FROM Parts")) || !book.exec(QStringLiteral("DELETE FROM Abbr")))
+            return false;
+        const bool spanish = book.columnNames(QStringLiteral("Parts")).contains(QStringLiteral("Desc_Spanish"));
+        QString sql = QStringLiteral("INSERT INTO Parts (Partno, Zorvan, PentracPartName, ListNo, Abbr, \"Desc\", "
+                                     "ImportedDesc, Sizes, Finish, Price, PBinclude, CatNo, PNGroupName, GroupName, "
+                                     "Kind, Type, PipeAbbr, PipeMaxLength, Multiplier, TechSpecURLavail, AltPentrac%1) "
+                                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?%2)");
+        sql =
+            spanish ? sql.arg(QStringLiteral(", Desc_Spanish"), QStringLiteral(", ?")) : sql.arg(QString(), QString());
+        QVariantList values;
+        for (const ImportedPart& p : std::as_const(m_parts)) {
+            values = {Text(p.partno),
+                      Text(p.zorvan),
+                      Text(p.pentracPartName),
+                      Text(p.listNo),
+                      Text(p.abbr),
+                      Text(p.desc),
+                      Text(p.importedDesc),
+                      Text(p.sizes),
+                      Text(p.finish),
+                      p.price,
+                      int(p.pbInclude),
+                      Text(p.catNo),
+                      Text(p.pnGroupName),
+                      Text(p.groupName),
+                      Text(p.kind),
+                      Text(p.type),
+                      int(p.pipeAbbr),
+                      p.pipeMaxLength,
+                      p.multiplier,
+                      int(p.techSpecUrlAvail),
+                      int(p.altPentrac)};
+            if (spanish)
+                values.append(Text(p.descSpanish));
+            if (auto inserted = book.exec(sql, values); !inserted) {
+                status(inserted.error().message);
+                return false;
+            }
+        }
+        for (const MaterialRules::BookAbbr& abbr : m_rules.bookAbbrs()) {
+            if (!book.exec(QStringLiteral("INSERT INTO Abbr (Abbr, TechSpecURL) VALUES (?, ?)"),
+                           {Text(abbr.abbr), Text(abbr.techSpecUrl)}))
+                return false;
+        }
+        if (!writeHeader(book))
+            return false;
+        copyCategories(book);
+        QString failure;
+        if (!ApplyImportPrintSelections(book, m_request, {m_callbacks.status, m_callbacks.aborted, m_callbacks.log},
+                                        failure)) {
+            status(failure);
+            return false;
+        }
+        if (aborted())
+            return false;
+        if (auto committed = transaction.commit(); !committed) {
+            status(committed.error().message);
+            return false;
+        }
+        return true;
+    } catch (const std::exception& e) {
+        status(QString::fromLocal8Bit(e.what()));
+        return false;
+    }
+}
+
+bool Run::writeHeader(Connection& book) {
+    const QFileInfo source(m_request.sourcePath);
+    const QDateTime modified = source.lastModified();
+    const QVariant priceDate = modified.isValid() ? QVariant(modified.date().toString(Qt::ISODate)) : QVariant();
+    QString email = m_rules.email().trimmed();
+    if (!m_request.procedureMode && email.isEmpty()) {
+        QString typed;
+        if (prompter().inputText(QStringLiteral("TO: Email Address"),
+                                 QStringLiteral("Enter the email address that PO's should be sent to"), typed))
+            email = typed.trimmed();
+    }
+    auto rows = book.scalar(QStringLiteral("SELECT count(*) FROM System"));
+    if (!rows)
+        return false;
+    if (FieldInt(*rows) == 0 && !book.exec(QStringLiteral("INSERT INTO System (PriceDate) VALUES (NULL)")))
+        return false;
+    auto updated = book.exec(QStringLiteral("UPDATE System SET PriceDate = ?, Company = ?, Pentrac = ?, Version = ?, "
+                                            "Email = ?, EmailCC = ?, Warehouse = ?, MatlVersion = ? "
+                                            "WHERE ID = (SELECT min(ID) FROM System)"),
+                             {priceDate, m_request.company.name, int(m_pentrac), VersionToInt(m_request.programVersion),
+                              email, m_rules.emailCc().trimmed(), m_request.plant.left(4), m_rules.adminVersion()});
+    if (!updated) {
+        status(updated.error().message);
+        return false;
+    }
+    if (m_request.procedureMode) {
+        QString line = QStringLiteral("  ") + QFileInfo(m_result.targetPath).fileName() +
+                       QStringLiteral(" : Base file created from: ") + source.fileName();
+        if (!m_request.plant.trimmed().isEmpty())
+            line += QStringLiteral(" using Warehouse ") + m_request.plant;
+        if (m_request.includeLabor)
+            line +=
+                QStringLiteral(" Including Labor based on ") +
+                (m_request.burdenRate ? QStringLiteral("Burden Rate")
+                                      : QStringLiteral("Labor Costs with a Factor of ") + m_request.laborFactorText);
+        line += QStringLiteral(" with %1 items.").arg(m_result.itemCount);
+        m_result.reportLine = line;
+    }
+    return true;
+}
+
+void Run::copyCategories(Connection& book) {
+    status(QStringLiteral("Setting Categories . ."));
+    // A failure here leaves the template's list, which is a copy of the same master list.
+    Connection master;
+    if (!OpenDatabaseFile(master, m_request.categoriesPath, m_request.password))
+        return;
+    DataSet categories(&master);
+    if (!categories.open(QStringLiteral("SELECT CatNo, CatName, CatName_Spanish FROM Categories ORDER BY CatNo")))
+        return;
+    try {
+        Transaction copy(book);
+        if (!book.exec(QStringLiteral("DELETE FROM Categories")))
+            return;
+        for (categories.first(); !categories.eof(); categories.next()) {
+            if (!book.exec(QStringLiteral("INSERT INTO Categories (CatNo, CatName, CatName_Spanish) VALUES (?, ?, ?)"),
+                           {categories.field(QStringLiteral("CatNo")), categories.field(QStringLiteral("CatName")),
+                            categories.field(QStringLiteral("CatName_Spanish"))}))
+                return;
+        }
+        (void)copy.commit();
+    } catch (const std::exception&) {
+    }
+}
+
+} // namespace
+
+double LaborFactorOf(const QString& text) {
+    const double factor = TextToNumber(text);
+    return factor > 0 ? factor : 1.0;
+}
+
+ImportResult RunPriceImport(const ImportRequest& request, const ImportCallbacks& callbacks) {
+    Run run(request, callbacks);
+    return run.run();
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "admin/ImportSetup.h"
+#include "admin/PriceFileReader.h"
+
+#include <QString>
+
+#include <functional>
+
+// The import of one price file into a new base price book: the items are read, completed from
+// the material database, and written with the book header, the master category list and the
+// company's print selections. The book is built under a temporary name in the price book
+// folder, in one transaction, and renamed into place only when everything succeeded: an abort,
+// an error or a crash never leaves a half book under the target name, and an existing book of
+// that name stays untouched until the end.
+
+enum class PriceFileKind { Text, Spreadsheet };
+
+struct ImportRequest {
+    QString sourcePath;                       // the price file
+    PriceFileKind kind = PriceFileKind::Text; // text price lists: Pentrac or Zorvan layout
+    SpreadsheetColumns columns;               // spreadsheet price lists only
+    QString matlPath;
+    QString password; // of the database files
+    QString plant;    // warehouse code (or branch code); empty for none
+    bool includeLabor = true;
+    QString laborFactorText = QStringLiteral("1"); // as typed; 0 or less counts as 1
+    bool burdenRate = false;                       // only words the report line
+    QString targetFolder;                          // price book folder
+    QString targetName;                            // see ImportTargetName
+    QString templatePath;                          // "PrbInit.mdb"
+    QString categoriesPath;                        // master categories "PRBCats.mdb"
+    QString dataFolder;      // holds the company's print settings file; empty: no print selections
+    QString defaultBookPath; // the default price book, the last source of a missing print settings file
+    QString programVersion;  // "2.2.2"
+    ImportCompany company;
+    bool procedureMode = false; // driven by the generation run: no questions
+    bool xlsFlag = false;       // print selections come from the company's spreadsheet
+};
+
+struct ImportCallbacks {
+    std::function<void(const QString&)> status;
+    // Called about every 100 lines: the bytes read of the file's size (the window keeps itself
+    // responsive here, the command line draws its bar).
+    std::function<void(qint64 done, qint64 total)> progress;
+    std::function<bool()> aborted;
+    std::function<void(int)> generationStep;
+    // The generation log: where the print selections came from, or why they did not apply.
+    std::function<void(const QString&)> log;
+};
+
+struct ImportResult {
+    bool created = false; // the book is in place
+    bool aborted = false;
+    qsizetype itemCount = 0;
+    QString targetPath;
+    QString reportLine; // the creation report's line (procedure mode)
+    QString failure;    // the last status of a failed run
+};
+
+ImportResult RunPriceImport(const ImportRequest& request, const ImportCallbacks& callbacks = {});
+
+// The labor factor of the window's box: 0 or less (or no number) counts as 1.
+double LaborFactorOf(const QString& text);

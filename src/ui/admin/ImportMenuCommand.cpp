@@ -1,0 +1,38 @@
+#include "ImportMenuCommand.h"
+
+#include "TfrmPRBImport.h"
+#include "shared/WindowPlacement.h"
+#include "view/TfrmPriceView.h"
+
+#include <QAction>
+
+ImportMenuCommand::ImportMenuCommand(TfrmPriceView& window)
+    : QObject(&window)
+    , m_window(window) {
+    connect(window.menus().action(QStringLiteral("mnuAdminImport")), &QAction::triggered, this,
+            [this] { openImport(); });
+}
+
+void ImportMenuCommand::openImport() {
+    m_window.commitGridEdit();
+    int result = QDialog::Rejected;
+    {
+        TfrmPRBImport window(&m_window);
+        CentreOverForm(&window, &m_window);
+        result = window.exec();
+    }
+    if (result != QDialog::Accepted)
+        return;
+    m_window.resetView();
+    // The new book shows everything an administrator checks after an import.
+    for (const char* name : {"mnuOptionsShowPipeMaxLength", "mnuOptionsShowMultiplier"}) {
+        QAction* option = m_window.menus().action(QString::fromUtf8(name));
+        if (option && !option->isChecked())
+            option->trigger();
+    }
+    QAction* viewAsCustomer = m_window.menus().action(QStringLiteral("mnuAdminViewAsCustomer"));
+    if (viewAsCustomer && viewAsCustomer->isChecked())
+        viewAsCustomer->trigger(); // opens the book again through DefineDB
+    else
+        m_window.postDefineDB();
+}
