@@ -77,7 +77,7 @@ QString PriceBookOpener::caption() const {
 
 bool PriceBookOpener::openCompanyDatabase() {
     const QString path = m_app.dataFolder + QStringLiteral("PrbComp.mdb");
-    const QString templatePath = m_app.programFolder + QStringLiteral("XPrbComp.mdb");
+    const QString templatePath = ResourceFolder(m_app) + QStringLiteral("XPrbComp.mdb");
     TraceLine(QStringLiteral("Connecting PrbComp.mdb"));
     m_db.aconCompany.close();
     if (m_app.admin)
@@ -99,7 +99,8 @@ bool PriceBookOpener::openCompanyDatabase() {
                                MessageStyle::YesNoQuestion) == MessageResult::Yes) {
                 clearAttributes(path);
                 QFile::remove(path);
-                if (copyFile(templatePath, path))
+                // An installed copy's templates are shared by every user: they stay.
+                if (copyFile(templatePath, path) && !m_app.programFolderReadOnly)
                     QFile::remove(templatePath);
                 (void)m_db.aconCompany.open(path, DatabasePassword());
             }
@@ -119,9 +120,9 @@ void PriceBookOpener::DefineDB() {
     // of opening; the company database may still be its template.
     {
         const QString company = m_app.dataFolder + QStringLiteral("PrbComp.mdb");
-        PrefetchKeys({QFileInfo::exists(company) ? company : m_app.programFolder + QStringLiteral("XPrbComp.mdb"),
+        PrefetchKeys({QFileInfo::exists(company) ? company : ResourceFolder(m_app) + QStringLiteral("XPrbComp.mdb"),
                       m_app.prbFolder + m_app.defaultPrb, m_app.dataFolder + QStringLiteral("Groups.mdb"),
-                      m_app.programFolder + QStringLiteral("GroupsInit.mdb")},
+                      ResourceFolder(m_app) + QStringLiteral("GroupsInit.mdb")},
                      DatabasePassword());
     }
     m_continue = true;
@@ -129,10 +130,10 @@ void PriceBookOpener::DefineDB() {
 
     // 2-3: the company database, copied from its template at the first start.
     const QString companyPath = m_app.dataFolder + QStringLiteral("PrbComp.mdb");
-    const QString companyTemplate = m_app.programFolder + QStringLiteral("XPrbComp.mdb");
+    const QString companyTemplate = ResourceFolder(m_app) + QStringLiteral("XPrbComp.mdb");
     if (!QFileInfo::exists(companyPath) && QFileInfo::exists(companyTemplate)) {
         TraceLine(QStringLiteral("CopyFile XPrbComp.mdb"));
-        if (copyFile(companyTemplate, companyPath))
+        if (copyFile(companyTemplate, companyPath) && !m_app.programFolderReadOnly)
             QFile::remove(companyTemplate);
     }
     if (QFileInfo::exists(companyPath)) {
@@ -152,7 +153,7 @@ void PriceBookOpener::DefineDB() {
 
     // 5: an administrator's own view needs the master categories.
     if (!m_app.viewAsCustomer) {
-        const QString categories = m_app.programFolder + QStringLiteral("PRBCats.mdb");
+        const QString categories = ResourceFolder(m_app) + QStringLiteral("PRBCats.mdb");
         if (!QFileInfo::exists(categories)) {
             TraceLine(QStringLiteral("PRBCats.mdb does not exist"));
             if (m_app.admin)
