@@ -51,6 +51,7 @@ void SetSplashCloser(std::function<void()> closer) {
 
 void TfrmPriceView::DefineDB() {
     m_opener->DefineDB();
+    Q_EMIT bookDefined();
 }
 
 void TfrmPriceView::OpenSynonyms() {
