@@ -1,0 +1,68 @@
+# bash completion for halvorn-pricing-cli
+
+_halvorn_pricing_cli() {
+    local cur prev words cword
+    _init_completion || return
+
+    local commands="info dump demo search po export compare version help --help --version"
+    if [[ $cword -eq 1 ]]; then
+        COMPREPLY=($(compgen -W "$commands" -- "$cur"))
+        return
+    fi
+
+    local command=${words[1]}
+    case $prev in
+        --format)
+            COMPREPLY=($(compgen -W "fixed csv mep xlsx" -- "$cur"))
+            return
+            ;;
+        --markup)
+            COMPREPLY=($(compgen -W "MarkTxt MarkList MarkListOnfactor" -- "$cur"))
+            return
+            ;;
+        --columns)
+            local IFS=,
+            COMPREPLY=($(compgen -W "zorvan,pentrac,abbr,sizes,desc,finish,price,listno" -- "$cur"))
+            return
+            ;;
+        --parts | --companies | --seed | --po-number | --job-name | --category | --group | --factor | --replace)
+            return
+            ;;
+        --write | --add | --out | --other-info | --with | --matl | --groups)
+            _filedir
+            return
+            ;;
+    esac
+
+    local options=""
+    case $command in
+        dump) options="--csv" ;;
+        demo) options="--parts --companies --seed" ;;
+        search)
+            options="--category --group --include-zero --admin --no-zorvan-only --include-no-zorvan
+                     --spanish --imported --matl --csv"
+            ;;
+        po)
+            options="--write --add --totals --clear --po-number --job-name --other-info --markup --factor
+                     --groups"
+            ;;
+        export)
+            options="--format --out --columns --titles --no-quotes --keep-spaces --replace --price-last
+                     --three-decimals --category --group --include-zero --spanish"
+            ;;
+        compare) options="--with --changed-only --csv" ;;
+        help)
+            COMPREPLY=($(compgen -W "info dump demo search po export compare version" -- "$cur"))
+            return
+            ;;
+    esac
+
+    if [[ $cur == -* ]]; then
+        COMPREPLY=($(compgen -W "$options --help" -- "$cur"))
+    elif [[ $command == demo ]]; then
+        _filedir -d
+    else
+        _filedir
+    fi
+}
+complete -F _halvorn_pricing_cli halvorn-pricing-cli
