@@ -190,7 +190,9 @@ private Q_SLOTS:
         prompter.script({QStringLiteral("yes")});
         QVERIFY(AddQuantitiesCommand(order.book, order.env.root(), path));
         QCOMPARE(prompter.asked().size(), 1);
-        QCOMPARE(order.quantities(), before);
+        // The order file holds the ordered (positive) quantities only: the -2 of part 8 stays out.
+        QCOMPARE(before, QStringLiteral("2:3,3:4,4:10,5:1,7:2,8:-2"));
+        QCOMPARE(order.quantities(), QStringLiteral("2:3,3:4,4:10,5:1,7:2"));
     }
 
     void clearDeletesTheRememberedText() {
