@@ -13,6 +13,7 @@ packages=(
     libboost-stacktrace-dev qtkeychain-qt6-dev
     fonts-liberation
     xvfb xauth imagemagick poppler-utils python3-openpyxl python3-aiosmtpd
+    dpkg-dev desktop-file-utils
     python3 openssl
 )
 

@@ -13,26 +13,38 @@ void InitProgramState(AppState& state, const QString& programFolder, const QStri
     state.programFolder = WithTrailingBackslash(programFolder);
     state.mdbFolder = state.programFolder;
     state.networkRun = IsNetworkPath(state.programFolder);
-    state.programFolderReadOnly = !QFileInfo(state.programFolder).isWritable();
-    state.helpFolder = state.programFolder + QStringLiteral("help/");
+    const QString installed = InstalledResourceFolder(state.programFolder);
+    state.resourceFolder = installed.isEmpty() ? state.programFolder : installed;
+    // An installed copy keeps its data out of the system folders even for a user (root) who
+    // could write there.
+    state.programFolderReadOnly = !installed.isEmpty() || !QFileInfo(state.programFolder).isWritable();
+    state.userDataFolder = UserDataFolder();
+    state.helpFolder = state.resourceFolder + QStringLiteral("help/");
     state.programVersion = programVersion;
-    state.admin = QFileInfo::exists(state.programFolder + Marker::Admin);
+    state.admin = MarkerExistsFor(state, Marker::Admin);
     state.viewAsCustomer = !state.admin;
-    state.cleanTitle = QFileInfo::exists(state.programFolder + Marker::CleanTitle);
-    state.prbTemplate = state.programFolder + QStringLiteral("PrbInit.mdb");
-    state.prpTemplate = state.programFolder + QStringLiteral("PrpInit.mdb");
+    state.cleanTitle = MarkerExistsFor(state, Marker::CleanTitle);
+    state.prbTemplate = state.resourceFolder + QStringLiteral("PrbInit.mdb");
+    state.prpTemplate = state.resourceFolder + QStringLiteral("PrpInit.mdb");
     state.shortDateFormat = QStringLiteral("MM/dd/yy");
 }
 
 bool MustTerminateAtStart(const AppState& state) {
-    return state.networkRun && QFileInfo::exists(state.programFolder + Marker::Terminate);
+    return state.networkRun && MarkerExistsFor(state, Marker::Terminate);
+}
+
+QString ProgramLogFolder(const AppState& state) {
+    if (!state.programFolderReadOnly || state.userDataFolder.isEmpty())
+        return state.programFolder;
+    QDir().mkpath(state.userDataFolder);
+    return state.userDataFolder;
 }
 
 void StartProgramLog(AppState& state) {
     state.logging = false;
-    if (QFileInfo::exists(state.programFolder + Marker::NoLog))
+    if (MarkerExistsFor(state, Marker::NoLog))
         return;
-    state.logging = Log().open(state.programFolder + QStringLiteral("HalvornPricing.log"), state.applicationTitle,
+    state.logging = Log().open(ProgramLogFolder(state) + QStringLiteral("HalvornPricing.log"), state.applicationTitle,
                                state.programVersion);
 }
 

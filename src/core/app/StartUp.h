@@ -11,7 +11,11 @@ void InitProgramState(AppState& state, const QString& programFolder, const QStri
 // True when a copy run from a network folder must end before any window exists.
 bool MustTerminateAtStart(const AppState& state);
 
-// Opens "HalvornPricing.log" in the program folder unless "NoLog.txt" is there; sets logging.
+// The folder of "HalvornPricing.log": the program folder, or the user's data folder (made when
+// missing) for an installed copy.
+QString ProgramLogFolder(const AppState& state);
+
+// Opens "HalvornPricing.log" in its folder unless "NoLog.txt" is there; sets logging.
 void StartProgramLog(AppState& state);
 // Writes the closing lines after the first price book load and ends logging for this run.
 // An empty book path means no book was loaded.

@@ -167,7 +167,7 @@ void PriceBookOpener::clearLeftoverQuantities() {
 
 void PriceBookOpener::openGroups() {
     const QString groupsPath = m_app.dataFolder + QStringLiteral("Groups.mdb");
-    const QString templatePath = m_app.programFolder + QStringLiteral("GroupsInit.mdb");
+    const QString templatePath = ResourceFolder(m_app) + QStringLiteral("GroupsInit.mdb");
     TraceLine(QStringLiteral("Check: ") + groupsPath);
     const auto failed = [&] {
         TraceLine(QStringLiteral("Exception: ") + groupsPath);
@@ -232,7 +232,7 @@ void PriceBookOpener::openGroups() {
 bool PriceBookOpener::UpdateStructureGroups(int templateVersion) {
     const QString groupsPath = m_app.dataFolder + QStringLiteral("Groups.mdb");
     const QString oldPath = m_app.dataFolder + QStringLiteral("Groups.OLD");
-    const QString templatePath = m_app.programFolder + QStringLiteral("GroupsInit.mdb");
+    const QString templatePath = ResourceFolder(m_app) + QStringLiteral("GroupsInit.mdb");
     const auto closeAll = [this] {
         m_db.adsGroups.close();
         m_db.aconGroups.close();

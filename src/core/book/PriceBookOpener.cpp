@@ -92,7 +92,7 @@ QString PriceBookOpener::caption() const {
 
 bool PriceBookOpener::openCompanyDatabase() {
     const QString path = m_app.dataFolder + QStringLiteral("PrbComp.mdb");
-    const QString templatePath = m_app.programFolder + QStringLiteral("XPrbComp.mdb");
+    const QString templatePath = ResourceFolder(m_app) + QStringLiteral("XPrbComp.mdb");
     TraceLine(QStringLiteral("Connecting PrbComp.mdb"));
     m_db.aconCompany.close();
     if (m_app.admin)
@@ -116,7 +116,8 @@ bool PriceBookOpener::openCompanyDatabase() {
                                MessageStyle::YesNoQuestion) == MessageResult::Yes) {
                 clearAttributes(path);
                 QFile::remove(path);
-                if (copyFile(templatePath, path))
+                // An installed copy's templates are shared by every user: they stay.
+                if (copyFile(templatePath, path) && !m_app.programFolderReadOnly)
                     QFile::remove(templatePath);
                 (void)m_db.aconCompany.open(path, DatabasePassword());
             }
@@ -150,10 +151,10 @@ void PriceBookOpener::DefineDB() {
 
     // 2-3: the company database, copied from its template at the first start.
     const QString companyPath = m_app.dataFolder + QStringLiteral("PrbComp.mdb");
-    const QString companyTemplate = m_app.programFolder + QStringLiteral("XPrbComp.mdb");
+    const QString companyTemplate = ResourceFolder(m_app) + QStringLiteral("XPrbComp.mdb");
     if (!QFileInfo::exists(companyPath) && QFileInfo::exists(companyTemplate)) {
         TraceLine(QStringLiteral("CopyFile XPrbComp.mdb"));
-        if (copyFile(companyTemplate, companyPath))
+        if (copyFile(companyTemplate, companyPath) && !m_app.programFolderReadOnly)
             QFile::remove(companyTemplate);
     }
     if (QFileInfo::exists(companyPath)) {
@@ -172,7 +173,7 @@ void PriceBookOpener::DefineDB() {
 
     // 5: an administrator's own view needs the master categories.
     if (!m_app.viewAsCustomer) {
-        const QString categories = m_app.programFolder + QStringLiteral("PRBCats.mdb");
+        const QString categories = ResourceFolder(m_app) + QStringLiteral("PRBCats.mdb");
         if (!QFileInfo::exists(categories)) {
             TraceLine(QStringLiteral("PRBCats.mdb does not exist"));
             if (m_app.admin)
@@ -334,7 +335,7 @@ bool PriceBookOpener::openCompanions(bool withGroups) {
         keys << m_app.dataFolder + QStringLiteral("PrbComp.mdb");
     if (withGroups && m_groupsPending)
         keys << m_app.dataFolder + QStringLiteral("Groups.mdb")
-             << m_app.programFolder + QStringLiteral("GroupsInit.mdb");
+             << ResourceFolder(m_app) + QStringLiteral("GroupsInit.mdb");
     PrefetchKeys(keys, password);
     // The rest of the book's rows is read meanwhile, on this thread.
     if (m_db.adsParts.isOpen())

@@ -119,14 +119,17 @@ std::optional<PoFileCreated> CreatePoFile(Connection& book, const PoHeader& head
     return PoFileCreated{*path, written.items, written.total, email};
 }
 
-bool AddQuantitiesCommand(Connection& book, const QString& poFolder) {
-    if (ShowMessageBox(QStringLiteral("This will add Quantities from an Existing QPO file.\r\n"
-                                      "You may need to Clear the Quantities first if you do not want those added to "
-                                      "this addition.\r\nContinue?"),
+bool AddQuantitiesCommand(Connection& book, const QString& poFolder, const QString& givenFile) {
+    const QString source =
+        givenFile.isEmpty() ? QStringLiteral("an Existing QPO file.") : QStringLiteral("the QPO file\r\n") + givenFile;
+    if (ShowMessageBox(QStringLiteral("This will add Quantities from ") + source +
+                           QStringLiteral("\r\nYou may need to Clear the Quantities first if you do not want those "
+                                          "added to this addition.\r\nContinue?"),
                        QStringLiteral("Confirmation"), MessageStyle::YesNoQuestion) != MessageResult::Yes)
         return false;
-    const QString path =
-        prompter().chooseFile(QStringLiteral("Add Quantities from a QPO file"), poFolder, poFileFilter, false);
+    const QString path = givenFile.isEmpty() ? prompter().chooseFile(QStringLiteral("Add Quantities from a QPO file"),
+                                                                     poFolder, poFileFilter, false)
+                                             : givenFile;
     if (path.isEmpty())
         return false;
     const QpoAddResult result = QFileInfo(path).isFile() ? AddQuantitiesFromQpo(book, path) : QpoAddResult{};

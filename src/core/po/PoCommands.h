@@ -43,8 +43,9 @@ std::optional<PoFileCreated> CreatePoFile(Connection& book, const PoHeader& head
                                           bool reviewAfterCreation, PoCommandHost& host);
 
 // "Add Quantities from a QPO file" after its question and the choice of a file in the PO
-// folder: true when the file had a column heading line.
-bool AddQuantitiesCommand(Connection& book, const QString& poFolder);
+// folder: true when the file had a column heading line. A given file (the program was started
+// with it) is named in the question and not chosen.
+bool AddQuantitiesCommand(Connection& book, const QString& poFolder, const QString& givenFile = QString());
 
 // "Clear Quantities for new order": every Qty to 0 and the remembered other information
 // deleted. False when the quantities could not be cleared (the caller goes on regardless).

@@ -10,6 +10,7 @@
 #include "shared/OsVersion.h"
 #include "shared/TfrmUpdating.h"
 #include "shared/VersionInfo.h"
+#include "view/StartFileActions.h"
 #include "view/TfrmPriceView.h"
 
 #include <QElapsedTimer>
@@ -52,7 +53,10 @@ int main(int argc, char* argv[]) {
 
     const QStringList arguments = GuardedApplication::arguments();
     SplashTrace(QStringLiteral("Create Main Form"));
-    TfrmPriceView window(arguments.size() > 1 ? arguments.at(1) : QString());
+    const QString argument = arguments.size() > 1 ? arguments.at(1) : QString();
+    // A purchase order given on the command line goes into the book that opens, not in its place.
+    TfrmPriceView window(StartFileActions::isPurchaseOrder(argument) ? QString() : argument);
+    new StartFileActions(window, argument);
     prompter.setOwner(&window);
     // The error log lies in the data folder, known once the settings have been read.
     InstallCrashHandlers();

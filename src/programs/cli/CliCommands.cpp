@@ -1,5 +1,6 @@
 #include "CliCommands.h"
 
+#include "CommandHelp.h"
 #include "DemoCommand.h"
 #include "ExportCommand.h"
 #include "FileCommands.h"
@@ -27,89 +28,36 @@ QTextStream& err() {
     return stream;
 }
 
-const char* usage = R"(Usage: halvorn-pricing-cli COMMAND [ARGUMENTS]
-
-The price book system's work that needs no window.
-
-Commands:
-  --help, help       show this text
-  --version          show the program version
-  info FILE          the kind of a database file, its tables with row counts, and for a
-                     price book its System row and format version
-  dump FILE TABLE [--csv]
-                     every row of a table (Jet, SQLCipher and plain SQLite files)
-  demo FOLDER [--parts N] [--companies N] [--seed S]
-                     write the demo data set (material database, companies, groups,
-                     categories, price files and price books) into FOLDER
-  search BOOK [WORDS...] [--category CC] [--group GG] [--include-zero] [--admin]
-         [--no-zorvan-only | --include-no-zorvan] [--spanish] [--imported]
-         [--matl MATL] [--csv]
-                     the parts the main window shows for the same filters, in its
-                     order (customer view unless --admin; synonyms from MATL)
-  po BOOK --write FILE [--po-number N] [--job-name J] [--other-info TEXTFILE]
-                     write the QPO file of the book's ordered quantities, as "Create
-                     PO file" writes it (other information from a text file)
-  po BOOK --add FILE add the quantities of a QPO file to the book; prints the items
-                     it could not find
-  po BOOK --totals [--markup MODE] [--factor F] [--groups GROUPS]
-                     the PO totals line (mark-up of the PO print settings unless
-                     given: MarkTxt, MarkList or MarkListOnfactor; group mark-ups
-                     from GROUPS, by default Groups.mdb beside the book)
-  po BOOK --clear    set every quantity to zero
-  po BOOK --csv FILE write the PO CSV file (quantity and part number of each ordered
-                     part), as "Create CSV file" writes it
-  po BOOK --send QPOFILE --smtp HOST:PORT [--tls implicit|starttls|none]
-         [--user U] [--from ADDR] [--to ADDR,...] [--name N]
-         [--accept-self-signed] [--timeout SECONDS]
-                     e-mail a PO file as "Send Email with PO file" does; sender,
-                     name, recipients and body from the e-mail settings unless
-                     given (recipients: the book's branch addresses when none are
-                     set); the SMTP password of U from HALVORN_SMTP_PASSWORD or
-                     the keyring; --tls as the settings' SSL box and port say
-                     unless given
-  export BOOK --format fixed|csv|mep|xlsx --out FILE [--columns LIST] [--titles]
-         [--no-quotes] [--keep-spaces] [--replace C] [--price-last] [--three-decimals]
-         [WORDS...] [--category CC] [--group GG] [--include-zero] [--spanish]
-                     the export file of the export window: the parts of the same
-                     filters in PentracPartName order; LIST names the columns left to
-                     right (zorvan,pentrac,abbr,sizes,desc,finish,price,listno; all by
-                     default); --titles puts the title line on an MEP list
-  compare BOOK --with OLDBOOK [--changed-only] [--csv]
-                     load each part's price in OLDBOOK (ours or an old Jet book) into
-                     BOOK's Old Price, as "Select PRB to compare prices" does, and list
-                     the parts with both prices (only changed prices: --changed-only)
-  marks BOOK --save FILE.PRP | --restore FILE.PRP | --from-sheet FILE --column LETTERS
-         | --location BRANCH --matl MATL | --all | --none [WORDS...] [--category CC]
-         [--group GG] [--include-zero] [--customer] [--no-zorvan-only |
-         --include-no-zorvan] [--spanish] [--imported]
-                     set Print marks in bulk as the Admin Options commands do: save the
-                     listed printable parts to a print settings file (replacing it), restore
-                     a book's marks from one, mark the parts a spreadsheet column names, mark
-                     the listed parts by what a branch stocks, or check / uncheck all
-                     listed parts (listed as an administrator sees them, unless --customer)
-  import PRICEFILE --matl MATL --company NUMBER --companies PrbComp.mdb --out BOOK
-         [--kind pentrac|legacy|xlsx|csv] [--plant CODE] [--labor FACTOR | --no-labor]
-         [--replace]
-                     import one company's price file into a new base price book, as
-                     the Import window does (company by ID or Pentrac customer ID;
-                     plant and labor from the company unless given)
-  version FILE       the version block of a program file (company, description, file
-                     version, product), read without running it
-  print BOOK --pdf FILE | --text FILE [--columns COL,COL,...] [--category CC]
-        [--group GG] [--words WORDS] [--spanish] [--listno-sort]
-        [--settings FILE.PFC] [--matl MATL]
-                     the printable price book as a PDF or a fixed-width text list:
-                     the named columns in their order (Zorvan, Pentrac, Abbr, Sizes,
-                     Description, Finish, Price, OldPrice), limited to a category,
-                     a group or words of the description; other choices from the
-                     print window's settings file
-)";
+// "COMMAND --help" (before a "--" that ends the options) and "help COMMAND".
+bool asksForHelp(const QStringList& arguments) {
+    for (const QString& argument : arguments.mid(1)) {
+        if (argument == QLatin1String("--"))
+            return false;
+        if (argument == QLatin1String("--help") || argument == QLatin1String("-h"))
+            return true;
+    }
+    return false;
+}
 
 int RunCommand(const QStringList& arguments) {
-    const QString command = arguments.value(0);
+    QString command = arguments.value(0);
+    const bool helpCommand = command == QLatin1String("help") && arguments.size() > 1;
+    if (helpCommand || (!command.startsWith(QLatin1Char('-')) && asksForHelp(arguments))) {
+        if (helpCommand)
+            command = arguments.at(1);
+        const QString text = CommandHelp(command);
+        if (text.isEmpty()) {
+            err() << "halvorn-pricing-cli: unknown command \"" << command << "\" (see --help)\n";
+            err().flush();
+            return 2;
+        }
+        out() << text;
+        out().flush();
+        return 0;
+    }
     if (command.isEmpty() || command == QLatin1String("--help") || command == QLatin1String("help") ||
         command == QLatin1String("-h")) {
-        out() << usage;
+        out() << CliUsage();
         out().flush();
         return command.isEmpty() ? 2 : 0;
     }

@@ -144,7 +144,7 @@ int RunImportCommand(const QStringList& arguments) {
         return failure(QStringLiteral("no company %1 in %2").arg(companyKey, companies));
 
     const QFileInfo outFile(outPath);
-    const QString programFolder = DetectProgramFolder();
+    const QString resources = RunningResourceFolder();
     ImportRequest request;
     request.sourcePath = source;
     request.kind = kind == QLatin1String("xlsx") ? PriceFileKind::Spreadsheet : PriceFileKind::Text;
@@ -156,8 +156,8 @@ int RunImportCommand(const QStringList& arguments) {
     request.burdenRate = company->burdenRate;
     request.targetFolder = outFile.absolutePath();
     request.targetName = outFile.fileName();
-    request.templatePath = programFolder + QStringLiteral("PrbInit.mdb");
-    request.categoriesPath = programFolder + QStringLiteral("PRBCats.mdb");
+    request.templatePath = resources + QStringLiteral("PrbInit.mdb");
+    request.categoriesPath = resources + QStringLiteral("PRBCats.mdb");
     // The company's print settings file lies beside the company database, in the data folder.
     request.dataFolder = QFileInfo(companies).absolutePath();
     request.programVersion = ReadProgramVersion();

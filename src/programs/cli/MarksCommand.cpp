@@ -227,8 +227,8 @@ std::expected<QString, Failure> runMarks(const MarksOptions& options) {
     QString done;
     switch (options.action) {
     case Action::Save: {
-        const QString programFolder = DetectProgramFolder();
-        outcome = SavePrintSettings(view, options.file, programFolder + QStringLiteral("PrpInit.mdb"), run);
+        const QString resources = RunningResourceFolder();
+        outcome = SavePrintSettings(view, options.file, resources + QStringLiteral("PrpInit.mdb"), run);
         done = QStringLiteral("Print settings saved to %1: %2 parts listed, %3 printable parts written");
         break;
     }

@@ -376,7 +376,7 @@ ImportRequest TfrmPRBImport::request(const QString& sourcePath) const {
     r.targetFolder = App().prbFolder;
     r.targetName = m_target->text();
     r.templatePath = App().prbTemplate;
-    r.categoriesPath = App().programFolder + QStringLiteral("PRBCats.mdb");
+    r.categoriesPath = ResourceFolder(App()) + QStringLiteral("PRBCats.mdb");
     r.dataFolder = App().dataFolder;
     r.defaultBookPath = App().prbFolder + App().defaultPrb;
     r.programVersion = App().programVersion;

@@ -104,6 +104,10 @@ public Q_SLOTS:
     // The PO totals line, recomputed from the book.
     void refreshPoTotals();
 
+Q_SIGNALS:
+    // Every DefineDB request has run (whether or not a book opened).
+    void bookDefined();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

@@ -60,6 +60,7 @@ void TfrmPriceView::DefineDB() {
         return;
     }
     m_opener->DefineDB();
+    Q_EMIT bookDefined();
 }
 
 void TfrmPriceView::OpenSynonyms() {

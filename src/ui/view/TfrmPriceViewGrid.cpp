@@ -113,8 +113,9 @@ void TfrmPriceView::connectHelpCommands() {
 }
 
 void TfrmPriceView::showHelpTopic(const QString& topic) {
-    // The help pages lie in "help" beside the program and open in the desktop's browser.
-    const QString page = QDir(App().programFolder).filePath(QStringLiteral("help/") + topic);
+    // The help pages lie in "help" beside the program (or in an installed copy's shared data
+    // folder) and open in the desktop's browser.
+    const QString page = QDir(App().helpFolder).filePath(topic);
     if (!QFileInfo(page).isFile() || !prompter().openDocument(QUrl::fromLocalFile(page).toString()))
         ShowMessageBox(QStringLiteral("The help page could not be opened:\r\n") + page, QStringLiteral("Help"),
                        MessageStyle::IconWarning);

@@ -48,6 +48,41 @@ private Q_SLOTS:
         QVERIFY(MustTerminateAtStart(App()));
     }
 
+    // A copy installed in a prefix: templates and help from share/halvorn-pricing, data, log
+    // and marker files in the user's data folder, nothing written beside the programs.
+    void installedCopy() {
+        TestEnvironment env;
+        const QString bin = env.root() + QStringLiteral("usr/bin/");
+        const QString shared = env.root() + QStringLiteral("usr/share/halvorn-pricing/");
+        env.writeFile(bin + QStringLiteral("halvorn-pricing-cli"));
+        env.writeFile(shared + QStringLiteral("PrbInit.mdb"));
+        const QString userData = env.root() + QStringLiteral("data/Halvorn Pricing/");
+        env.writeFile(userData + Marker::Admin);
+
+        InitProgramState(App(), bin, QStringLiteral("2.2.2"));
+        QCOMPARE(ResourceFolder(App()), shared);
+        QCOMPARE(App().prbTemplate, shared + QStringLiteral("PrbInit.mdb"));
+        QCOMPARE(App().helpFolder, shared + QStringLiteral("help/"));
+        QVERIFY(App().programFolderReadOnly);
+        QCOMPARE(App().userDataFolder, userData);
+        QVERIFY(App().admin);
+        QVERIFY(!App().cleanTitle);
+
+        StartProgramLog(App());
+        QVERIFY(App().logging);
+        CloseProgramLogAtExit(App());
+        QVERIFY(QFile::exists(userData + QStringLiteral("HalvornPricing.log")));
+        QVERIFY(!QFile::exists(bin + QStringLiteral("HalvornPricing.log")));
+
+        // Templates beside the programs (a build tree) win, and the data folder's markers count
+        // only for a copy that cannot write its own folder.
+        env.writeFile(bin + QStringLiteral("PrbInit.mdb"));
+        InitProgramState(App(), bin, QStringLiteral("2.2.2"));
+        QCOMPARE(ResourceFolder(App()), bin);
+        QVERIFY(!App().programFolderReadOnly);
+        QVERIFY(!App().admin);
+    }
+
     void caption() {
         AppState state;
         state.programVersion = QStringLiteral("2.2.2");

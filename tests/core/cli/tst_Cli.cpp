@@ -55,6 +55,69 @@ private Q_SLOTS:
         QVERIFY(run.out.contains(QStringLiteral("ProductName: Halvorn Pricing\n")));
     }
 
+    // Every command's help names each option the command takes; "--help" after a "--" is a
+    // search word, not a request for help.
+    void helpOfEachCommand_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QStringList>("mentions");
+        QTest::newRow("overview") << QStringList{"--help"}
+                                  << QStringList{"info FILE",        "dump FILE",   "demo FOLDER",  "search BOOK",
+                                                 "po BOOK",          "export BOOK", "compare BOOK", "marks BOOK",
+                                                 "import PRICEFILE", "print BOOK",  "version FILE", "COMMAND --help"};
+        QTest::newRow("dump") << QStringList{"dump", "--help"} << QStringList{"--csv"};
+        QTest::newRow("demo") << QStringList{"help", "demo"} << QStringList{"--parts", "--companies", "--seed"};
+        QTest::newRow("search") << QStringList{"search", "book.prb", "--help"}
+                                << QStringList{"--category", "--group",          "--include-zero",
+                                               "--admin",    "--no-zorvan-only", "--include-no-zorvan",
+                                               "--spanish",  "--imported",       "--matl",
+                                               "--csv"};
+        QTest::newRow("po") << QStringList{"po", "--help"}
+                            << QStringList{"--write",    "--add",        "--totals", "--clear",  "--po-number",
+                                           "--job-name", "--other-info", "--markup", "--factor", "--groups"};
+        QTest::newRow("export") << QStringList{"export", "-h"}
+                                << QStringList{"--format",         "--out",         "--columns", "--titles",
+                                               "--no-quotes",      "--keep-spaces", "--replace", "--price-last",
+                                               "--three-decimals", "--category",    "--group",   "--include-zero",
+                                               "--spanish"};
+        QTest::newRow("compare") << QStringList{"compare", "--help"}
+                                 << QStringList{"--with", "--changed-only", "--csv"};
+        QTest::newRow("marks") << QStringList{"help", "marks"}
+                               << QStringList{"--save", "--restore", "--from-sheet", "--column",   "--location",
+                                              "--matl", "--all",     "--none",       "--customer", "--imported"};
+        QTest::newRow("import") << QStringList{"import", "--help"}
+                                << QStringList{"--matl",  "--company", "--companies", "--out",    "--kind",
+                                               "--plant", "--labor",   "--no-labor",  "--replace"};
+        QTest::newRow("print") << QStringList{"print", "--help"}
+                               << QStringList{"--pdf",   "--text",    "--columns",     "--category", "--group",
+                                              "--words", "--spanish", "--listno-sort", "--settings", "--matl"};
+        QTest::newRow("po e-mail") << QStringList{"po", "--help"}
+                                   << QStringList{"--csv",    "--send", "--smtp",
+                                                  "--tls",    "--user", "--from",
+                                                  "--to",     "--name", "--accept-self-signed",
+                                                  "--timeout"};
+        QTest::newRow("version") << QStringList{"version", "--help"} << QStringList{"version FILE"};
+    }
+    void helpOfEachCommand() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QStringList, mentions);
+        const CliRun run = RunCli(arguments);
+        QCOMPARE(run.status, 0);
+        QVERIFY(run.out.startsWith(QStringLiteral("Usage:")));
+        for (const QString& mention : mentions)
+            QVERIFY2(run.out.contains(mention), qPrintable(mention));
+    }
+
+    void helpAfterTheEndOfOptionsIsAWord() {
+        TestEnvironment env;
+        const CliRun run = RunCli({QStringLiteral("search"), env.root() + QStringLiteral("missing.prb"),
+                                   QStringLiteral("--"), QStringLiteral("--help")});
+        QVERIFY(run.status != 0);
+        QVERIFY(!run.out.startsWith(QStringLiteral("Usage:")));
+        const CliRun unknown = RunCli({QStringLiteral("help"), QStringLiteral("frobnicate")});
+        QCOMPARE(unknown.status, 2);
+        QVERIFY(unknown.err.contains(QStringLiteral("unknown command")));
+    }
+
     void problemsAreOneClearLine_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QByteArray>("content");

@@ -175,6 +175,35 @@ private Q_SLOTS:
         QCOMPARE(order.quantities(), before);
     }
 
+    // A file the program was started with: the question names it, no file is chosen, and the
+    // quantities it holds come back into the book.
+    void addGivenFile() {
+        OrderBook order;
+        ScriptedPrompter& prompter = order.env.prompter();
+        const QString before = order.quantities();
+        prompter.script({QStringLiteral("started")});
+        RecordingHost host;
+        QVERIFY(CreatePoFile(order.book, OrderBook::header(), order.env.root(), false, host).has_value());
+        const QString path = order.env.root() + QStringLiteral("started.QPO");
+        QVERIFY(ClearQuantities(order.book, order.env.root()));
+
+        prompter.clear();
+        prompter.script({QStringLiteral("no")});
+        QVERIFY(!AddQuantitiesCommand(order.book, order.env.root(), path));
+        QCOMPARE(prompter.last().text, QStringLiteral("This will add Quantities from the QPO file\r\n") + path +
+                                           QStringLiteral("\r\nYou may need to Clear the Quantities first if you do "
+                                                          "not want those added to this addition.\r\nContinue?"));
+        QCOMPARE(order.quantities(), QString());
+
+        prompter.clear();
+        prompter.script({QStringLiteral("yes")});
+        QVERIFY(AddQuantitiesCommand(order.book, order.env.root(), path));
+        QCOMPARE(prompter.asked().size(), 1);
+        // The order file holds the ordered (positive) quantities only: the -2 of part 8 stays out.
+        QCOMPARE(before, QStringLiteral("2:3,3:4,4:10,5:1,7:2,8:-2"));
+        QCOMPARE(order.quantities(), QStringLiteral("2:3,3:4,4:10,5:1,7:2"));
+    }
+
     void clearDeletesTheRememberedText() {
         OrderBook order;
         const QString saved = SavedOtherInfoPath(order.env.root());
