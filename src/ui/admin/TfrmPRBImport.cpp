@@ -72,6 +72,12 @@ void TfrmPRBImport::buildControls() {
     source->addWidget(m_files, 2);
     connect(m_folders->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& index) { showFolder(m_folderModel->filePath(index)); });
+    // The model reads folders in the background: the tree opens down to the source folder as
+    // its parents arrive.
+    connect(m_folderModel, &QFileSystemModel::directoryLoaded, this, [this](const QString& loaded) {
+        if (m_currentFolder.startsWith(WithTrailingBackslash(loaded)))
+            m_folders->scrollTo(m_folders->currentIndex(), QAbstractItemView::PositionAtCenter);
+    });
     connect(m_files, &QListWidget::currentTextChanged, this, [this] { sourceFileChanged(); });
     connect(m_files, &QListWidget::itemDoubleClicked, this, [this] { btnImportClick(); });
 
