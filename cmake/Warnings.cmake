@@ -10,3 +10,9 @@ if(HALVORN_SANITIZE)
                                                       -fno-sanitize-recover=undefined)
     target_link_options(halvorn_warnings INTERFACE -fsanitize=address,undefined)
 endif()
+if(HALVORN_FUZZ)
+    # Coverage for libFuzzer in every target of ours, with the sanitizers that turn faults into findings.
+    target_compile_options(halvorn_warnings INTERFACE -fsanitize=fuzzer-no-link,address,undefined
+                                                      -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    target_link_options(halvorn_warnings INTERFACE -fsanitize=address,undefined)
+endif()

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QTime>
 #include <QtEndian>
 
@@ -183,12 +184,13 @@ bool Exec(sqlite3* db, const char* sql, QString* error) {
 
 class JetLoader {
 public:
-    JetLoader(QString path, MdbHandle* mdb, sqlite3* target, qint64 fileSize)
+    JetLoader(QString path, MdbHandle* mdb, sqlite3* target, qint64 pageCount)
         : m_path(std::move(path))
         , m_mdb(mdb)
         , m_db(target)
-        , m_blobLimit(std::min(fileSize, kMaxBlobBytes))
-        , m_rowLimit(static_cast<quint64>(fileSize / 4))
+        , m_pageCount(pageCount)
+        , m_blobLimit(std::min(pageCount * mdb->fmt->pg_size, kMaxBlobBytes))
+        , m_rowLimit(static_cast<quint64>(pageCount * mdb->fmt->pg_size / 4))
         , m_chunk(new char[kChunkBytes]) {}
 
     std::expected<void, QString> run(JetLoadSummary& summary);
@@ -196,7 +198,10 @@ public:
 private:
     using Catalog = std::vector<std::unique_ptr<MdbCatalogEntry>>;
     std::expected<Catalog, QString> readCatalog();
-    std::optional<QByteArray> readLongValue(MdbColumn* column, bool* damaged);
+    std::optional<QByteArray> readLongValue(MdbColumn* column, bool* valueDamaged);
+    std::expected<void, QString> checkPagesWithinFile(MdbTableDef* table, const QString& what) const;
+    std::expected<void, QString> checkDefinitionWithinFile(quint32 firstPage, const QString& what) const;
+    bool pageWithinFile(quint32 page) const { return page < static_cast<quint64>(m_pageCount); }
     // Jet keeps a row count in each table definition: fewer readable rows means lost pages. More rows than
     // counted happen after an unclean shutdown (the count may even be 0), so only an absurd number is refused,
     // which also ends a damaged page chain that loops.
@@ -206,13 +211,21 @@ private:
     QString damaged(const QString& what) const {
         return QStringLiteral("The Jet database \"%1\" is damaged: %2.").arg(Shown(m_path), what);
     }
+    QString cutShort(const QString& what) const {
+        return damaged(QStringLiteral("it was cut short, %1 lies beyond its end").arg(what));
+    }
 
     QString m_path;
     MdbHandle* m_mdb;
     sqlite3* m_db;
+    qint64 m_pageCount; // whole pages; a shorter tail is not part of the database
     qint64 m_blobLimit;
     quint64 m_rowLimit; // no row takes less than 4 bytes of the file
     std::unique_ptr<char[]> m_chunk;
+    // Set when a long value shows that the file itself is damaged (a chain that loops or leaves the file):
+    // the load stops with it rather than leaving the value empty.
+    QString m_fatal;
+    QString m_currentTable;
 };
 
 std::expected<void, QString> JetLoader::run(JetLoadSummary& summary) {
@@ -240,9 +253,13 @@ std::expected<JetLoader::Catalog, QString> JetLoader::readCatalog() {
     objects.object_type = MDB_TABLE;
     objects.table_pg = 2;
     qstrncpy(objects.object_name, "MSysObjects", sizeof objects.object_name);
+    if (auto within = checkDefinitionWithinFile(2, QStringLiteral("the definition of its list of tables")); !within)
+        return std::unexpected(within.error());
     TableDefPtr table(mdb_read_table(&objects));
     if (!table || !mdb_read_columns(table.get()) || !table->columns)
         return std::unexpected(unreadable);
+    if (auto within = checkPagesWithinFile(table.get(), QStringLiteral("part of its list of tables")); !within)
+        return std::unexpected(within.error());
 
     MdbColumn* id = nullptr;
     MdbColumn* type = nullptr;
@@ -293,19 +310,69 @@ std::expected<JetLoader::Catalog, QString> JetLoader::readCatalog() {
     return catalog;
 }
 
-// A memo or OLE value: a 12-byte reference in the row, the data inline or in a chain of pages. Read chunk by
-// chunk with a limit, so that a chain that loops ends.
-std::optional<QByteArray> JetLoader::readLongValue(MdbColumn* column, bool* damaged) {
-    const unsigned char* header = RawValue(m_mdb, column, MDB_MEMO_OVERHEAD, damaged);
+// Every page a table's usage map names lies within the file; a page beyond its end means the file was cut short
+// (mdbtools would end the table there without a word). The pages come in ascending order, so the walk ends at
+// the first one beyond the end, after at most as many steps as the file has pages.
+std::expected<void, QString> JetLoader::checkPagesWithinFile(MdbTableDef* table, const QString& what) const {
+    if (!table->usage_map || table->map_sz < 1)
+        return {};
+    const bool mapOfMapPages = table->usage_map[0] == 1;
+    gint32 page = 0;
+    for (;;) {
+        page = mdb_map_find_next(m_mdb, table->usage_map, static_cast<unsigned int>(table->map_sz),
+                                 static_cast<guint32>(page));
+        if (page == 0)
+            return {};
+        if (page < 0) // a map page that cannot be read whole, or a kind of map that mdbtools reads page by page
+            return mapOfMapPages ? std::unexpected(cutShort(what)) : std::expected<void, QString>{};
+        if (!pageWithinFile(static_cast<quint32>(page)))
+            return std::unexpected(cutShort(what));
+    }
+}
+
+// A table definition may go on over further pages, each naming the next in bytes 4 to 7. mdbtools reads on into
+// whatever a missing page leaves in its buffer, so a definition cut off by the end of the file is found here.
+std::expected<void, QString> JetLoader::checkDefinitionWithinFile(quint32 firstPage, const QString& what) const {
+    QSet<quint32> visited;
+    for (quint32 page = firstPage; page != 0;) {
+        if (!pageWithinFile(page))
+            return std::unexpected(cutShort(what));
+        if (visited.contains(page))
+            return std::unexpected(damaged(QStringLiteral("the pages of %1 form a loop").arg(what)));
+        visited.insert(page);
+        if (mdb_read_alt_pg(m_mdb, page) != m_mdb->fmt->pg_size)
+            return std::unexpected(cutShort(what));
+        page = ReadLittle<quint32>(m_mdb->alt_pg_buf + 4);
+    }
+    return {};
+}
+
+// A memo or OLE value: a 12-byte reference in the row (the length and kind, the first page and row of the data),
+// the data inline, in one row of another page, or in a chain of rows each naming the next. Read chunk by chunk.
+// A chain that comes back to a row it has passed, runs past the length its reference states, or names a page
+// beyond the end of the file is damage of the file, found at once rather than at a size limit.
+std::optional<QByteArray> JetLoader::readLongValue(MdbColumn* column, bool* valueDamaged) {
+    const unsigned char* header = RawValue(m_mdb, column, MDB_MEMO_OVERHEAD, valueDamaged);
     if (!header)
         return std::nullopt;
     char reference[MDB_MEMO_OVERHEAD];
     std::memcpy(reference, header, MDB_MEMO_OVERHEAD);
+    const quint32 lengthAndKind = ReadLittle<quint32>(header);
+    const bool chained = (lengthAndKind & 0xFF000000) == 0; // neither inline (0x80) nor on one page (0x40)
+    const bool onePage = (lengthAndKind & 0xC0000000) == 0x40000000;
+    const qint64 statedLength = lengthAndKind & 0x3FFFFFFF;
+    const quint32 firstRow = ReadLittle<quint32>(header + 4);
+    const QString where = QStringLiteral("a memo or OLE value of the table \"%1\"").arg(m_currentTable);
+    if ((chained || onePage) && !pageWithinFile(firstRow >> 8)) {
+        m_fatal = cutShort(QStringLiteral("the data of %1").arg(where));
+        return std::nullopt;
+    }
     // The column stays unbound while rows are fetched (mdbtools would convert a memo itself, without such a
     // limit); the chunk buffer is lent to it only for these reads.
     column->bind_ptr = m_chunk.get();
     QByteArray data;
     bool whole = true;
+    QSet<quint32> visited{firstRow};
     size_t length = mdb_ole_read(m_mdb, column, reference, kChunkBytes);
     while (length > 0) {
         if (length > kChunkBytes || data.size() + static_cast<qint64>(length) > m_blobLimit) {
@@ -313,11 +380,32 @@ std::optional<QByteArray> JetLoader::readLongValue(MdbColumn* column, bool* dama
             break;
         }
         data.append(m_chunk.get(), static_cast<qsizetype>(length));
+        if (!chained)
+            break;
+        if (data.size() > statedLength) {
+            m_fatal =
+                damaged(QStringLiteral("%1 runs past its stated length of %2 bytes").arg(where).arg(statedLength));
+            break;
+        }
+        const quint32 next = column->cur_blob_pg_row;
+        if (next == 0)
+            break;
+        if (!pageWithinFile(next >> 8)) {
+            m_fatal = cutShort(QStringLiteral("the data of %1").arg(where));
+            break;
+        }
+        if (visited.contains(next)) {
+            m_fatal = damaged(QStringLiteral("the pages of %1 form a loop").arg(where));
+            break;
+        }
+        visited.insert(next);
         length = mdb_ole_read_next(m_mdb, column, reference);
     }
     column->bind_ptr = nullptr;
+    if (!m_fatal.isEmpty())
+        return std::nullopt;
     if (!whole) {
-        *damaged = true;
+        *valueDamaged = true;
         return std::nullopt;
     }
     return data;
@@ -325,9 +413,17 @@ std::optional<QByteArray> JetLoader::readLongValue(MdbColumn* column, bool* dama
 
 std::expected<void, QString> JetLoader::loadTable(MdbCatalogEntry* entry, JetLoadSummary& summary) {
     const QString tableName = FixedName(entry->object_name, sizeof entry->object_name);
+    if (auto within = checkDefinitionWithinFile(static_cast<quint32>(entry->table_pg),
+                                                QStringLiteral("the definition of the table \"%1\"").arg(tableName));
+        !within)
+        return std::unexpected(within.error());
     TableDefPtr table(mdb_read_table(entry));
     if (!table || !mdb_read_columns(table.get()) || !table->columns)
         return std::unexpected(damaged(QStringLiteral("the table \"%1\" cannot be read").arg(tableName)));
+    if (auto within = checkPagesWithinFile(table.get(), QStringLiteral("part of the table \"%1\"").arg(tableName));
+        !within)
+        return std::unexpected(within.error());
+    m_currentTable = tableName;
 
     std::vector<ColumnPlan> plans;
     plans.reserve(table->columns->len);
@@ -391,6 +487,8 @@ std::expected<void, QString> JetLoader::loadTable(MdbCatalogEntry* entry, JetLoa
             if (!bindValue(insert.get(), static_cast<int>(c) + 1, plans[c], &bad, &cut))
                 return std::unexpected(QStringLiteral("The table \"%1\" of \"%2\" could not be copied: %3")
                                            .arg(tableName, Shown(m_path), QString::fromUtf8(sqlite3_errmsg(m_db))));
+            if (!m_fatal.isEmpty())
+                return std::unexpected(m_fatal);
             damagedValues += bad ? 1 : 0;
             cutValues += cut ? 1 : 0;
         }
@@ -542,10 +640,13 @@ std::expected<JetLoadSummary, QString> LoadJetIntoSqlite(const QString& jetPath,
         return std::unexpected(QStringLiteral("The file \"%1\" is not a Jet (Access) database.").arg(Shown(jetPath)));
     const qint64 fileSize = QFile(jetPath).size();
     const int pageSize = JetPageSize(kind);
-    // Page 2 holds the table of tables; a file that ends before it, or mid-page, was cut short.
-    if (fileSize % pageSize != 0 || fileSize < 3 * pageSize)
-        return std::unexpected(QStringLiteral("The Jet database \"%1\" is damaged: it is not a whole number of "
-                                              "pages long.")
+    // Only whole pages belong to the database: real files with a few bytes past the last page exist (a copy that
+    // added a byte), and the tail is left unread. Page 2 holds the table of tables; a file that ends before it was
+    // cut short, and so was one whose tables name pages beyond the last whole page (checked while loading).
+    const qint64 pageCount = fileSize / pageSize;
+    if (pageCount < 3)
+        return std::unexpected(QStringLiteral("The Jet database \"%1\" is damaged: it was cut short, it is too short "
+                                              "to hold its list of tables.")
                                    .arg(Shown(jetPath)));
 
     MdbPtr mdb(mdb_open(QFile::encodeName(jetPath).constData(), MDB_NOFLAGS));
@@ -565,7 +666,7 @@ std::expected<JetLoadSummary, QString> LoadJetIntoSqlite(const QString& jetPath,
 
     JetLoadSummary summary;
     summary.kind = kind;
-    JetLoader loader(jetPath, mdb.get(), target, fileSize);
+    JetLoader loader(jetPath, mdb.get(), target, pageCount);
     if (auto done = loader.run(summary); !done) {
         Exec(target, "ROLLBACK TO jet_load", nullptr);
         Exec(target, "RELEASE jet_load", nullptr);

@@ -1,5 +1,7 @@
 #include "files/SpreadsheetSheet.h"
 
+#include <QLocale>
+
 #include <algorithm>
 #include <cmath>
 
@@ -23,6 +25,18 @@ QList<QStringList> SpreadsheetGridBuilder::take() {
     m_cells.clear();
     m_lastRow = m_lastColumn = -1;
     return rows;
+}
+
+QString SheetSizeProblem(qint64 rows, qint64 columns) {
+    if (columns > kSheetMaxColumns)
+        return QStringLiteral("its worksheet is too large: it has cells beyond column ZZ, and a sheet the program "
+                              "reads may use columns A to ZZ");
+    if (rows * columns > kSheetMaxCells)
+        return QStringLiteral("its worksheet is too large: from A1 to its last used cell it spans %1 cells, and a "
+                              "sheet the program reads may span at most %2")
+            .arg(QLocale(QLocale::English).toString(rows * columns),
+                 QLocale(QLocale::English).toString(kSheetMaxCells));
+    return QString();
 }
 
 QString SpreadsheetNumberText(double value) {

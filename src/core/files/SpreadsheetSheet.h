@@ -13,10 +13,20 @@ struct SpreadsheetSheet {
     QList<double> columnWidths;
 };
 
-// Limits that keep a hostile or absurd file from taking the machine's memory.
+// What a worksheet can have at most (A1:XFD1048576).
 inline constexpr int kSpreadsheetMaxRows = 1048576;
 inline constexpr int kSpreadsheetMaxColumns = 16384;
-inline constexpr qint64 kSpreadsheetMaxCells = 10'000'000;
+
+// What a worksheet read by the program may hold: price lists and customers' part lists, whose columns the settings
+// name with one or two letters. Beyond these a file is refused before it takes the machine's memory (a few hundred
+// bytes of zip can describe millions of cells).
+inline constexpr int kSheetMaxColumns = 702;        // A to ZZ
+inline constexpr qint64 kSheetMaxCells = 2'000'000; // from A1 to the last used cell, empty ones included
+inline constexpr qint64 kSheetMaxSharedStrings = kSheetMaxCells;
+
+// Why a sheet whose last used cell is at row `rows` and column `columns` (counting from 1) is refused, naming the
+// limit; empty when it is within them.
+QString SheetSizeProblem(qint64 rows, qint64 columns);
 
 // Collects cells in any order and makes the padded grid.
 class SpreadsheetGridBuilder {
@@ -24,6 +34,8 @@ public:
     // row and column count from 0; cells with empty text do not extend the grid
     void set(int row, int column, const QString& text);
     qint64 cellCount() const { return qint64{m_lastRow + 1} * (m_lastColumn + 1); }
+    // SheetSizeProblem of the cells set so far.
+    QString sizeProblem() const { return SheetSizeProblem(m_lastRow + 1, m_lastColumn + 1); }
     QList<QStringList> take();
 
 private:

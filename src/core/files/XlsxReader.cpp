@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QLocale>
 #include <QSet>
 #include <QXmlStreamReader>
 
@@ -26,7 +27,8 @@ QString Failure(const QString& path, const QString& reason) {
 }
 
 // Reads the wanted entries of the zip file; every other entry is skipped unread.
-std::expected<QHash<QString, QByteArray>, QString> ReadZipEntries(const QString& path, const QSet<QString>& wanted) {
+std::expected<QHash<QString, QByteArray>, QString> ReadZipEntries(const QString& path, const QSet<QString>& wanted,
+                                                                  qint64 maxBytes) {
     std::unique_ptr<archive, ArchiveFreer> zip(archive_read_new());
     if (!zip)
         return std::unexpected(Failure(path, QStringLiteral("out of memory")));
@@ -55,8 +57,11 @@ std::expected<QHash<QString, QByteArray>, QString> ReadZipEntries(const QString&
             if (got < 0)
                 return std::unexpected(Failure(path, QStringLiteral("the part \"%1\" is damaged").arg(name)));
             // The size the entry claims is not trusted: what is counted here is what it unpacks to.
-            if (data.size() + got > kXlsxMaxEntryBytes)
-                return std::unexpected(Failure(path, QStringLiteral("the part \"%1\" is too large").arg(name)));
+            if (data.size() + got > maxBytes)
+                return std::unexpected(
+                    Failure(path, QStringLiteral("the part \"%1\" is too large: it unpacks to more than %2 MB")
+                                      .arg(name)
+                                      .arg(maxBytes >> 20)));
             data.append(buffer, static_cast<qsizetype>(got));
         }
         found.insert(name, data);
@@ -172,8 +177,14 @@ std::expected<QStringList, QString> ReadSharedStrings(const QString& path, const
     QStringList strings;
     QXmlStreamReader xml(data);
     while (!xml.atEnd()) {
-        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("si"))
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("si")) {
+            if (strings.size() >= kSheetMaxSharedStrings)
+                return std::unexpected(
+                    Failure(path, QStringLiteral("it is too large: it has more than %1 shared strings, and a sheet the "
+                                                 "program reads may have at most that many")
+                                      .arg(QLocale(QLocale::English).toString(kSheetMaxSharedStrings))));
             strings.append(ReadRichText(xml));
+        }
     }
     if (xml.hasError())
         return std::unexpected(Failure(path, QStringLiteral("its shared strings are damaged")));
@@ -266,9 +277,9 @@ std::expected<SpreadsheetSheet, QString> ReadSheet(const QString& path, const QB
             const double number = value.toDouble(&ok);
             text = ok ? SpreadsheetNumberText(number) : value;
         }
-        grid.set(row, column, text);
-        if (grid.cellCount() > kSpreadsheetMaxCells)
-            return std::unexpected(Failure(path, QStringLiteral("its worksheet is too large")));
+        grid.set(row, column, text); // empty cells (formatting only) do not extend the sheet
+        if (const QString problem = grid.sizeProblem(); !problem.isEmpty())
+            return std::unexpected(Failure(path, problem));
     }
     if (xml.hasError())
         return std::unexpected(Failure(path, QStringLiteral("its worksheet is damaged")));
@@ -308,7 +319,7 @@ bool ParseCellReference(QStringView reference, int* row, int* column) {
 std::expected<SpreadsheetSheet, QString> ReadXlsx(const QString& path) {
     if (!QFile::exists(path))
         return std::unexpected(Failure(path, QStringLiteral("the file does not exist")));
-    const auto index = ReadZipEntries(path, {kWorkbookPath, kWorkbookRelsPath});
+    const auto index = ReadZipEntries(path, {kWorkbookPath, kWorkbookRelsPath}, kXlsxMaxIndexBytes);
     if (!index)
         return std::unexpected(index.error());
     const auto parts = FindFirstWorksheet(path, *index);
@@ -318,7 +329,7 @@ std::expected<SpreadsheetSheet, QString> ReadXlsx(const QString& path) {
     QSet<QString> wanted{parts->sheet};
     if (!parts->sharedStrings.isEmpty())
         wanted.insert(parts->sharedStrings);
-    const auto contents = ReadZipEntries(path, wanted);
+    const auto contents = ReadZipEntries(path, wanted, kXlsxMaxEntryBytes);
     if (!contents)
         return std::unexpected(contents.error());
     if (!contents->contains(parts->sheet))

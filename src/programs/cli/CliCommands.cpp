@@ -68,9 +68,7 @@ Commands:
                      version, product), read without running it
 )";
 
-} // namespace
-
-int RunCli(const QStringList& arguments) {
+int RunCommand(const QStringList& arguments) {
     const QString command = arguments.value(0);
     if (command.isEmpty() || command == QLatin1String("--help") || command == QLatin1String("help") ||
         command == QLatin1String("-h")) {
@@ -102,4 +100,26 @@ int RunCli(const QStringList& arguments) {
     err() << "halvorn-pricing-cli: unknown command \"" << command << "\" (see --help)\n";
     err().flush();
     return 2;
+}
+
+} // namespace
+
+int RunCli(const QStringList& arguments) {
+    // Whatever a command runs into (a book without a field it needs, a failed allocation), it ends with one line
+    // on standard error and a failure status, never with an abort and a core dump.
+    QString message;
+    try {
+        return RunCommand(arguments);
+    } catch (const std::bad_alloc&) {
+        message = QStringLiteral("out of memory");
+    } catch (const std::exception& e) {
+        message = QString::fromUtf8(e.what()).simplified();
+    } catch (...) {
+        message = QStringLiteral("an unexpected error of unknown kind");
+    }
+    out().flush();
+    err() << "halvorn-pricing-cli: the command \"" << arguments.value(0)
+          << "\" failed: " << (message.isEmpty() ? QStringLiteral("an unexpected error") : message) << '\n';
+    err().flush();
+    return 1;
 }

@@ -1,5 +1,9 @@
 #include "CliRunner.h"
+#include "TestBooks.h"
 #include "TestEnvironment.h"
+#include "app/SettingsStore.h"
+
+#include "engine/Connection.h"
 
 #include "shared/VersionInfo.h"
 
@@ -81,6 +85,44 @@ private Q_SLOTS:
         QVERIFY(run.out.isEmpty());
         QCOMPARE(run.err.count(QLatin1Char('\n')), 1);
         QVERIFY2(run.err.contains(message), qPrintable(run.err));
+    }
+
+    // A command that runs into an error nobody handles below it (here a book whose System table lacks a field the
+    // search reads) ends with one line on standard error and a failure status, not with an abort.
+    void unexpectedErrorsEndInAMessage_data() {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("dropped");
+        QTest::newRow("System without PriceDate") << "System"
+                                                  << "PriceDate";
+        QTest::newRow("System without Company") << "System"
+                                                << "Company";
+    }
+    void unexpectedErrorsEndInAMessage() {
+        QFETCH(QString, table);
+        QFETCH(QString, dropped);
+        TestEnvironment env;
+        const QString book = MakeTestBook(env.root() + QStringLiteral("Book.prb"));
+        {
+            Connection connection;
+            QVERIFY(connection.open(book, DatabasePassword()).has_value());
+            QStringList kept = connection.columnNames(table);
+            QVERIFY(kept.removeAll(dropped) == 1);
+            for (QString& column : kept)
+                column = Connection::quoteIdentifier(column);
+            // The engine's SQLite has no DROP COLUMN.
+            for (const QString& sql :
+                 {QStringLiteral("ALTER TABLE %1 RENAME TO Old").arg(table),
+                  QStringLiteral("CREATE TABLE %1 AS SELECT %2 FROM Old").arg(table, kept.join(',')),
+                  QStringLiteral("DROP TABLE Old")})
+                QVERIFY2(connection.exec(sql).has_value(), qPrintable(sql));
+        }
+        const CliRun run = RunCli({QStringLiteral("search"), book, QStringLiteral("PIPE")});
+        QVERIFY2(run.status != -1, qPrintable(run.err)); // -1: the program crashed (an abort)
+        QVERIFY2(!run.err.contains(QLatin1String("terminate")), qPrintable(run.err));
+        if (run.status != 0) {
+            QCOMPARE(run.err.count(QLatin1Char('\n')), 1);
+            QVERIFY2(run.err.startsWith(QLatin1String("halvorn-pricing-cli")), qPrintable(run.err));
+        }
     }
 };
 

@@ -73,15 +73,21 @@ qint64 TableCount(sqlite3* db) {
 class TestJetReader : public QObject {
     Q_OBJECT
 
+    QString m_shared;
     QString m_jet;
 
     QString fixture(const QString& name) const { return m_jet + name; }
+    QByteArray readFixture(const QString& name) const {
+        QFile file(fixture(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
 
 private Q_SLOTS:
     void initTestCase() {
         const QString shared = TestEnvironment::sharedFixtures();
         if (shared.isEmpty() || !QFile::exists(shared + QStringLiteral("jet/V2000_test.mdb")))
             QSKIP("The shared Jet fixtures are missing (HALVORN_SHARED_DIR/fixtures/jet).");
+        m_shared = shared;
         m_jet = shared + QStringLiteral("jet/");
     }
 
@@ -297,6 +303,107 @@ private Q_SLOTS:
         QVERIFY2(!summary.has_value(), "a damaged file loaded without an error");
         QVERIFY2(summary.error().contains(QLatin1String("damaged.mdb")), qPrintable(summary.error()));
         QCOMPARE(TableCount(db.get()), qint64{0}); // nothing half-loaded is left behind
+    }
+
+    // Copies of real files with a few bytes past the last whole page exist; the pages are read and the tail is not.
+    void shortTailIsLeftUnread_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("tail");
+        QTest::newRow("Jet 3, one byte") << "V1997_test.mdb" << 1;
+        QTest::newRow("Jet 4, one byte") << "V2000_test.mdb" << 1;
+        QTest::newRow("memo and OLE, all but a page") << "test2V2000.mdb" << 4095;
+    }
+    void shortTailIsLeftUnread() {
+        QFETCH(QString, file);
+        QFETCH(int, tail);
+        TestEnvironment env;
+        const QString path = env.writeFile(QStringLiteral("tail.mdb"), readFixture(file) + QByteArray(tail, '\x5a'));
+        SqlitePtr whole = OpenMemory();
+        SqlitePtr tailed = OpenMemory();
+        const auto expected = LoadJetIntoSqlite(fixture(file), whole.get());
+        const auto summary = LoadJetIntoSqlite(path, tailed.get());
+        QVERIFY2(summary.has_value(), Why(summary).constData());
+        QVERIFY(summary->warnings.isEmpty());
+        QCOMPARE(summary->tables.size(), expected->tables.size());
+        for (const JetTableLoad& table : expected->tables) {
+            const QString all = QStringLiteral("SELECT * FROM \"%1\"").arg(table.name);
+            QCOMPARE(Query(tailed.get(), all), Query(whole.get(), all));
+        }
+    }
+
+    // A file cut at a page boundary still holds a plausible header and catalog; what it lost is found by the pages
+    // its tables name beyond its end. Some of these used to load as an empty or half-empty database.
+    void cutShortFilesAreDamaged_data() {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<int>("pages");
+        QTest::addColumn<int>("tail");
+        QTest::newRow("list of tables") << "V2000_test.mdb" << 8 << 0;
+        QTest::newRow("table definition, was loaded without the table") << "test2V2000.mdb" << 16 << 0;
+        QTest::newRow("rest of a definition, was loaded as an empty table") << "V2000_test.mdb" << 35 << 0;
+        QTest::newRow("data pages") << "test2V2000.mdb" << 20 << 0;
+        QTest::newRow("a tail is not a page") << "test2V2000.mdb" << 16 << 1;
+        QTest::newRow("Jet 3") << "V1997_test.mdb" << 10 << 0;
+    }
+    void cutShortFilesAreDamaged() {
+        QFETCH(QString, source);
+        QFETCH(int, pages);
+        QFETCH(int, tail);
+        TestEnvironment env;
+        const int pageSize = source.startsWith(QLatin1String("V1997")) ? 2048 : 4096;
+        const QString path =
+            env.writeFile(QStringLiteral("cut.mdb"), readFixture(source).left(qsizetype{pages} * pageSize + tail));
+        SqlitePtr db = OpenMemory();
+        const auto summary = LoadJetIntoSqlite(path, db.get());
+        QVERIFY2(!summary.has_value(), "a cut file loaded without an error");
+        QVERIFY2(summary.error().contains(QLatin1String("is damaged: it was cut short")), qPrintable(summary.error()));
+        QCOMPARE(TableCount(db.get()), qint64{0});
+    }
+
+    // Long values whose chain of pages loops, runs past its stated length or leaves the file: the file is damaged,
+    // and that is found at once, not after reading up to a size limit for every value (the looping file took
+    // seconds, and minutes when padded to a larger size).
+    void brokenLongValueChainsAreDamage_data() {
+        QTest::addColumn<QString>("source");    // in the shared fixtures
+        QTest::addColumn<qint64>("padTo");      // file size after padding with empty pages; 0 for none
+        QTest::addColumn<QByteArray>("find");   // bytes replaced in the copy ...
+        QTest::addColumn<QByteArray>("change"); // ... by these
+        QTest::addColumn<QString>("error");
+        // The OLE value of test2V2000.mdb: 22970 bytes, chained from page 0x35, row 0.
+        const QByteArray reference("\xba\x59\x00\x00\x00\x35\x00\x00", 8);
+        QTest::newRow("chain that loops")
+            << "hostile/jet-lval-loop-256k.mdb" << qint64{0} << QByteArray() << QByteArray() << "form a loop";
+        QTest::newRow("chain that loops, 16 MB")
+            << "hostile/jet-lval-loop-256k.mdb" << (qint64{16} << 20) << QByteArray() << QByteArray() << "form a loop";
+        QTest::newRow("longer than stated")
+            << "jet/test2V2000.mdb" << qint64{0} << reference << QByteArray("\x00\x10\x00\x00\x00\x35\x00\x00", 8)
+            << "runs past its stated length of 4096 bytes";
+        QTest::newRow("chain beyond the end")
+            << "jet/test2V2000.mdb" << qint64{0} << reference << QByteArray("\xba\x59\x00\x00\x00\x00\x7f\x00", 8)
+            << "it was cut short, the data of a memo or OLE value";
+    }
+    void brokenLongValueChainsAreDamage() {
+        QFETCH(QString, source);
+        QFETCH(qint64, padTo);
+        QFETCH(QByteArray, find);
+        QFETCH(QByteArray, change);
+        QFETCH(QString, error);
+        TestEnvironment env;
+        QFile original(m_shared + source);
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        QByteArray bytes = original.readAll();
+        if (!find.isEmpty()) {
+            QCOMPARE(bytes.count(find), 1);
+            bytes.replace(find, change);
+        }
+        if (padTo > bytes.size())
+            bytes.append(QByteArray(padTo - bytes.size(), '\0'));
+        const QString path = env.writeFile(QStringLiteral("long.mdb"), bytes);
+        SqlitePtr db = OpenMemory();
+        const auto summary = LoadJetIntoSqlite(path, db.get());
+        QVERIFY2(!summary.has_value(), "a broken chain loaded without an error");
+        QVERIFY2(summary.error().contains(QLatin1String("\"MSP_PROJECTS\"")) && summary.error().contains(error),
+                 qPrintable(summary.error()));
+        QCOMPARE(TableCount(db.get()), qint64{0});
     }
 
     void otherFilesAreErrors() {

@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QTest>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -129,6 +130,11 @@ private Q_SLOTS:
             << "too large";
         QTest::newRow("broken XML") << R"(<row r="1"><c r="A1"><v>1</v></row>)"
                                     << "damaged";
+        QTest::newRow("beyond column ZZ") << R"(<row r="1"><c r="AAA1"><v>1</v></c></row>)"
+                                          << "too large: it has cells beyond column ZZ";
+        QTest::newRow("more cells than a sheet may span")
+            << R"(<row r="1"><c r="A1"><v>1</v></c></row><row r="3000"><c r="ZZ3000"><v>2</v></c></row>)"
+            << "it spans 2,106,000 cells, and a sheet the program reads may span at most 2,000,000";
     }
     void hostileWorkbooks() {
         QFETCH(QString, sheetXml);
@@ -152,6 +158,103 @@ private Q_SLOTS:
         const auto sheet = ReadXlsx(path);
         QVERIFY2(sheet.has_value(), Why(sheet).constData());
         QCOMPARE(sheet->rows, (QList<QStringList>{{"1", "FALSE"}, {"x\ry", ""}}));
+    }
+
+    // The limits leave room for what a price list uses: the last column a setting can name, empty cells (formatting
+    // only) anywhere.
+    void sheetAtTheLimitsIsRead() {
+        TestEnvironment env;
+        const QString path = env.root() + QStringLiteral("wide.xlsx");
+        QVERIFY(RunPython(QString::fromUtf8(kMakeRawXlsx),
+                          {path, QStringLiteral(R"(<row r="1"><c r="ZZ1"><v>1</v></c><c r="XFD1" s="1"/></row>)"
+                                                R"(<row r="2"><c r="A2" t="inlineStr"><is><t>x</t></is></c></row>)"
+                                                R"(<row r="900000"><c r="B900000" s="1"/></row>)")})
+                    .has_value());
+        const auto sheet = ReadXlsx(path);
+        QVERIFY2(sheet.has_value(), Why(sheet).constData());
+        QCOMPARE(sheet->rows.size(), 2);
+        QCOMPARE(sheet->rows[0].size(), kSheetMaxColumns);
+        QCOMPARE(sheet->rows[0].last(), QStringLiteral("1"));
+        QCOMPARE(sheet->rows[1].first(), QStringLiteral("x"));
+    }
+
+    // Files found by fuzzing: each gives a clear message at once, with no crash.
+    void hostileFixtures_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QStringList>("anyOf"); // the message holds one of these
+        // 941 bytes that would be a sheet of ten million empty cells.
+        QTest::newRow("xlsx of 10 million cells")
+            << "xlsx-941-bytes-10M-cells.xlsx" << QStringList{"too large: it has cells beyond column ZZ"};
+        // FreeXL reads past a stack buffer on it: refused by FreeXL, or the reader stopped (under the sanitizers,
+        // or when the memory layout makes the read fault).
+        QTest::newRow("xls that FreeXL overruns")
+            << "xls-freexl-stack-overflow.xls"
+            << QStringList{"it is not a valid .xls file", "made the .xls reader stop"};
+    }
+    void hostileFixtures() {
+        QFETCH(QString, file);
+        QFETCH(QStringList, anyOf);
+        const QString shared = TestEnvironment::sharedFixtures();
+        if (shared.isEmpty())
+            QSKIP("The shared fixtures are missing (HALVORN_SHARED_DIR).");
+        const auto sheet = ReadSpreadsheet(shared + QStringLiteral("hostile/") + file);
+        QVERIFY(!sheet.has_value());
+        QVERIFY2(sheet.error().startsWith(QLatin1String("The spreadsheet \"")) && sheet.error().contains(file),
+                 qPrintable(sheet.error()));
+        QVERIFY2(std::any_of(anyOf.cbegin(), anyOf.cend(),
+                             [&](const QString& part) { return sheet.error().contains(part); }),
+                 qPrintable(sheet.error()));
+    }
+
+    // Whatever becomes of the .xls reader process, the caller gets a message and never a partial sheet.
+    void xlsReaderThatFailsGivesAMessage_data() {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("crashes") << "kill -SEGV $$"
+                                 << "made the .xls reader stop, so it may be damaged";
+        QTest::newRow("fails") << "exit 3"
+                               << "made the .xls reader stop";
+        QTest::newRow("writes something else") << "echo hello"
+                                               << "the .xls reader gave no usable result";
+        QTest::newRow("writes nothing") << "exit 0"
+                                        << "the .xls reader gave no usable result";
+    }
+    void xlsReaderThatFailsGivesAMessage() {
+        QFETCH(QString, script);
+        QFETCH(QString, error);
+        TestEnvironment env;
+        const QString reader = env.writeFile(QStringLiteral("reader.sh"), "#!/bin/sh\n" + script.toUtf8() + "\n");
+        QVERIFY(QFile::setPermissions(reader, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const QString book = env.writeFile(QStringLiteral("list.xls"), "anything");
+        const auto sheet = ReadXlsWith(reader, book);
+        QVERIFY(!sheet.has_value());
+        QVERIFY2(sheet.error().contains(QLatin1String("list.xls")) && sheet.error().contains(error),
+                 qPrintable(sheet.error()));
+        const auto missing = ReadXlsWith(env.root() + QStringLiteral("no-such-reader"), book);
+        QVERIFY(!missing.has_value());
+        QVERIFY2(missing.error().contains(QLatin1String("is missing beside the program")), qPrintable(missing.error()));
+    }
+
+    // The reader's result read back: the whole of it gives the sheet, any part of it an error.
+    void xlsResultCutShortIsAnError() {
+        SpreadsheetSheet sheet;
+        sheet.rows = {{"Part", "", "Price"}, {"", "", ""}, {QStringLiteral("PX-200 ½\""), "x", "12.5"}};
+        sheet.warnings = {QStringLiteral("2 cells hold formulas")};
+        const QByteArray whole = EncodeXlsResult(sheet);
+        const auto back = DecodeXlsResult(QStringLiteral("list.xls"), whole);
+        QVERIFY2(back.has_value(), Why(back).constData());
+        QCOMPARE(back->rows, sheet.rows);
+        QCOMPARE(back->warnings, sheet.warnings);
+        for (qsizetype size = 0; size < whole.size(); ++size)
+            QVERIFY2(!DecodeXlsResult(QStringLiteral("list.xls"), whole.left(size)).has_value(),
+                     qPrintable(QString::number(size)));
+        QVERIFY(!DecodeXlsResult(QStringLiteral("list.xls"), whole + "x").has_value());
+
+        const QString message =
+            QStringLiteral("The spreadsheet \"list.xls\" cannot be read: it is protected with a password.");
+        const auto failed = DecodeXlsResult(QStringLiteral("list.xls"), EncodeXlsResult(std::unexpected(message)));
+        QVERIFY(!failed.has_value());
+        QCOMPARE(failed.error(), message);
     }
 
     void zipBombIsRefused() {
