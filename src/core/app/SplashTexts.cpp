@@ -16,9 +16,11 @@ SplashDiskInfo SplashDiskCheck(const QString& programVolume, qint64 programFreeM
     if (programFreeMb < lowSpaceMb) {
         info.warning = QStringLiteral("Please free up some disk space on ") + programVolume +
                        QStringLiteral(": (Click here to close this screen)");
+        info.warningVolume = programVolume;
     } else if (homeFreeMb > 0 && homeFreeMb < lowSpaceMb) {
         info.warning = QStringLiteral("Please free up some disk space on ") + homeVolume +
                        QStringLiteral(": (Click here to close this screen)");
+        info.warningVolume = homeVolume;
     }
     return info;
 }

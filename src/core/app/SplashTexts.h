@@ -8,6 +8,7 @@
 struct SplashDiskInfo {
     QString statisticsLine; // empty when nothing could be measured
     QString warning;        // empty when there is enough space
+    QString warningVolume;  // the mount point the warning names
 };
 
 // Free megabytes are passed in so that the rule can be tested without a full disk.

@@ -12,7 +12,7 @@ constexpr DisplayStyle styles[] = {
     {Style::BlueBoldWhite, 0x0000FF, white, true, nullptr},           // column headers
     {Style::LightPurpleBlack, 0xDCBADA, black, false, "Courier New"}, // imported description
     {Style::DarkGoldBlack, 0xE8B70D, black, false, nullptr},          // highlight 1
-    {Style::SkyBlueBlack, 0x87CEEB, 0x008000, false, nullptr},        // highlight 2 (green text)
+    {Style::SkyBlueBlack, 0xA6CAF0, 0x008000, false, nullptr},        // highlight 2 (green text)
     {Style::LightRedBlack, 0xFF8080, black, false, nullptr},          // highlight 3
     {Style::LightLightBlueBlack, 0xA8A8FF, black, true, nullptr},     // company list headers
     {Style::MediumBlueBlack, 0x2601D6, black, false, nullptr},        // company list

@@ -313,6 +313,7 @@ void PriceBookOpener::DefineDB() {
     m_host.applyBookState(m_db.aconParts.isOpen());
     m_host.closeSplash();
     FinishProgramLog(m_app, m_db.aconParts.isOpen() ? m_db.aconParts.path() : QString());
+    m_host.keepOnMonitor();
     m_host.postPoTotals();
 }
 

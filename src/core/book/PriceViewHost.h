@@ -39,6 +39,8 @@ public:
     virtual void bookRefreshed(const BookState& state) = 0;
     // The saved "Add via Select mode" comes back once a book that allows it is open.
     virtual void restoreSelectMode(const BookState& state) = 0;
+    // Keeps the window on its monitor once a book is open.
+    virtual void keepOnMonitor() {}
 
     // The filter state the parts query is composed from.
     virtual PartsFilters currentFilters() const = 0;

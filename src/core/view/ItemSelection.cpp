@@ -8,9 +8,11 @@
 #include "shared/Prompter.h"
 #include "shared/TextHelpers.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 // Sets the busy flag for one event and clears it on every way out, errors included.
@@ -299,8 +301,16 @@ void ItemSelection::buildSizes() {
         m_sizes.index = 0;
         return;
     }
-    // With every finish shown, one size can stand for parts of several finishes: each of them
-    // gets its own entry naming the finish, so that a quantity reaches the part the user picked.
+    // With every finish shown, one size can stand for parts of several finishes: each entry then
+    // names its finish. Parts that share size and finish too (a domestic and an imported pipe)
+    // each get an entry of their own that says what tells them apart, so that a quantity reaches
+    // the part the user picked.
+    struct SizeRow {
+        QString entry;
+        qint64 id;
+        QStringList tells; // the fields that can tell colliding parts apart, in order of preference
+    };
+    static const char* const tellFields[] = {"PentracPartName", "Zorvan", "ListNo", "Desc"};
     QSet<QString> finishesSeen;
     int sizesWidth = 0;
     for (rows.first(); !rows.eof(); rows.next()) {
@@ -308,17 +318,56 @@ void ItemSelection::buildSizes() {
         sizesWidth = std::max(sizesWidth, int(rows.text(QStringLiteral("Sizes")).size()));
     }
     const bool showFinish = anyFinish && finishesSeen.size() > 1;
-    QSet<QString> seen;
+    QList<SizeRow> sizeRows;
+    QHash<QString, int> sharing; // parts per entry
+    int entryWidth = 0;
     for (rows.first(); !rows.eof(); rows.next()) {
         const QString sizesText = rows.text(QStringLiteral("Sizes"));
-        const QString entry =
-            showFinish ? PadRight(sizesText, sizesWidth) + QStringLiteral("  ") + rows.text(QStringLiteral("Finish"))
-                       : sizesText;
-        if (seen.contains(entry))
+        SizeRow row{showFinish
+                        ? PadRight(sizesText, sizesWidth) + QStringLiteral("  ") + rows.text(QStringLiteral("Finish"))
+                        : sizesText,
+                    rows.integer(QStringLiteral("ID")),
+                    {}};
+        for (const char* field : tellFields) {
+            const QString name = QString::fromUtf8(field);
+            row.tells.append(rows.hasField(name) ? rows.text(name).trimmed() : QString());
+        }
+        ++sharing[row.entry];
+        entryWidth = std::max(entryWidth, int(row.entry.size()));
+        sizeRows.append(row);
+    }
+    // For each entry that several parts share: the first field whose values differ among them all.
+    QHash<QString, int> tellOf;
+    for (auto it = sharing.cbegin(); it != sharing.cend(); ++it) {
+        if (it.value() < 2)
             continue;
-        seen.insert(entry);
+        int chosen = -1;
+        for (int field = 0; field < int(std::size(tellFields)) && chosen < 0; ++field) {
+            QSet<QString> values;
+            bool usable = true;
+            for (const SizeRow& row : std::as_const(sizeRows)) {
+                if (row.entry != it.key())
+                    continue;
+                const QString& value = row.tells.at(field);
+                usable = usable && !value.isEmpty() && !values.contains(value);
+                values.insert(value);
+            }
+            if (usable)
+                chosen = field;
+        }
+        tellOf.insert(it.key(), chosen);
+    }
+    QHash<QString, int> counted;
+    for (const SizeRow& row : std::as_const(sizeRows)) {
+        QString entry = row.entry;
+        if (tellOf.contains(row.entry)) {
+            const int field = tellOf.value(row.entry);
+            // Parts alike in every field are told apart by their place in the list.
+            const QString tell = field >= 0 ? row.tells.at(field) : QStringLiteral("(%1)").arg(++counted[row.entry]);
+            entry = PadRight(row.entry, entryWidth) + QStringLiteral("  ") + tell;
+        }
         m_sizes.entries.append(entry);
-        m_sizeRows.append(rows.integer(QStringLiteral("ID")));
+        m_sizeRows.append(row.id);
     }
     m_sizes.index = 0;
     rows.last();

@@ -17,6 +17,10 @@ QString PriceDisplayText(const QVariant& value, bool threeDecimals) {
     return threeDecimals ? FixedText(3, number) : TwoDecimalText(number);
 }
 
+QString TechSpecHint() {
+    return QStringLiteral("Blue description allows right click to link to Technical Specification");
+}
+
 QString MultiplierDisplayText(const QVariant& value) {
     if (value.isNull())
         return {};
@@ -122,6 +126,11 @@ void PartsTableModel::setOldPriceCaption(const QString& caption) {
     Q_EMIT headerDataChanged(Qt::Horizontal, int(PartsColumn::PriceOther), int(PartsColumn::PriceOther));
 }
 
+void PartsTableModel::setImportedDescCaption(const QString& caption) {
+    m_importedDescCaption = caption;
+    Q_EMIT headerDataChanged(Qt::Horizontal, int(PartsColumn::ImportedDesc), int(PartsColumn::ImportedDesc));
+}
+
 int PartsTableModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : m_rows;
 }
@@ -189,6 +198,11 @@ QVariant PartsTableModel::data(const QModelIndex& index, int role) const {
     case Qt::TextAlignmentRole:
         return ColumnSpec(column).rightAligned ? int(Qt::AlignRight | Qt::AlignVCenter)
                                                : int(Qt::AlignLeft | Qt::AlignVCenter);
+    case Qt::ToolTipRole:
+        if ((column == PartsColumn::Desc || column == PartsColumn::DescSpanish) &&
+            value(index.row(), PartsColumn::TechSpecURLavail).toLongLong() != 0)
+            return TechSpecHint();
+        return {};
     case StyleRole:
         return cellStyle(index.row(), column);
     case ColumnRole:
@@ -202,12 +216,17 @@ QVariant PartsTableModel::headerData(int section, Qt::Orientation orientation, i
     if (orientation != Qt::Horizontal || section < 0 || section >= PartsColumnCount)
         return {};
     const PartsColumnSpec& spec = ColumnSpec(PartsColumn(section));
-    if (role == Qt::TextAlignmentRole)
+    if (role == Qt::TextAlignmentRole) {
+        if (PartsColumn(section) == PartsColumn::Print)
+            return int(Qt::AlignHCenter | Qt::AlignBottom);
         return int((spec.rightAligned ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignBottom);
+    }
     if (role != Qt::DisplayRole)
         return {};
     if (PartsColumn(section) == PartsColumn::PriceOther)
         return m_oldPriceCaption;
+    if (PartsColumn(section) == PartsColumn::ImportedDesc)
+        return m_importedDescCaption;
     return QString::fromUtf8(spec.caption ? spec.caption : spec.field);
 }
 

@@ -35,6 +35,8 @@ public:
     // administrators (ListNo always keeps its value).
     bool isEditable(PartsColumn column) const;
     void setOldPriceCaption(const QString& caption);
+    // "Imported Zorvan Description" or "Imported Pentrac Description", by the book's part numbers.
+    void setImportedDescCaption(const QString& caption);
     // True when the book's query has the column's field.
     bool hasField(PartsColumn column) const { return m_fieldIndex[size_t(column)] >= 0; }
 
@@ -85,7 +87,11 @@ private:
     bool m_viewAsCustomer = true;
     bool m_admin = false;
     QString m_oldPriceCaption = QStringLiteral("Old Price");
+    QString m_importedDescCaption = QStringLiteral("Imported Desc");
 };
+
+// The hint of a blue description: a right click opens the item's data sheet.
+QString TechSpecHint();
 
 // "12.50", or "12.500" with three decimals; empty for an empty cell.
 QString PriceDisplayText(const QVariant& value, bool threeDecimals);

@@ -13,8 +13,11 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -25,6 +28,9 @@ QLabel* addLabel(QVBoxLayout* layout, const QString& name, QWidget* parent) {
     layout->addWidget(label);
     return label;
 }
+
+constexpr int titlePointSize = 40;
+constexpr int margin = 8;
 
 } // namespace
 
@@ -40,10 +46,10 @@ TFrmSplash::TFrmSplash(QWidget* parent)
     setFixedSize(475, 297);
 
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(8, 8, 8, 4);
+    layout->setContentsMargins(margin, margin, margin, 4);
     layout->setSpacing(1);
     m_title = addLabel(layout, QStringLiteral("lblTitle"), this);
-    QFont titleFont(QStringLiteral("Arial Black"), 28, QFont::Bold, true);
+    QFont titleFont(QStringLiteral("Arial Black"), titlePointSize, QFont::Bold, true);
     m_title->setFont(titleFont);
     m_title->setStyleSheet(QStringLiteral("color: #00008b;"));
     m_version = addLabel(layout, QStringLiteral("lblVersion"), this);
@@ -63,7 +69,8 @@ TFrmSplash::TFrmSplash(QWidget* parent)
     layout->addStretch();
     m_warning = new QPushButton(this);
     m_warning->setObjectName(QStringLiteral("btnWarning"));
-    m_warning->setEnabled(false); // a notice, not a command
+    // The notice says how to get the window out of the way: a click does it.
+    connect(m_warning, &QPushButton::clicked, this, &QWidget::hide);
     m_warning->hide();
     layout->addWidget(m_warning);
 
@@ -123,6 +130,7 @@ bool TFrmSplash::eventFilter(QObject* watched, QEvent* event) {
 void TFrmSplash::fillCaptions() {
     const AppState& app = App();
     m_title->setText(app.applicationTitle);
+    fitTitle();
     m_version->setText(QStringLiteral("Version  ") + app.programVersion);
     m_credit->setText(QStringLiteral("Developed by Orvin Labs"));
     const QString support = QStringLiteral("Tech Support: ") + app.supportEmail;
@@ -145,8 +153,42 @@ void TFrmSplash::checkDiskSpace() {
     const SplashDiskInfo info =
         SplashDiskCheck(VolumeName(App().programFolder), m_freeMb, VolumeName(home), FreeMegabytes(home));
     m_statistics->setText(info.statisticsLine);
-    if (!info.warning.isEmpty()) {
-        m_warning->setText(info.warning);
-        m_warning->show();
+    if (!info.warning.isEmpty())
+        showDiskWarning(info.warning, info.warningVolume);
+}
+
+void TFrmSplash::showDiskWarning(const QString& text, const QString& volume) {
+    const QFontMetrics metrics(m_warning->font());
+    // The button spans the window less its margins and its own padding.
+    const int room = width() - 2 * margin - 2 * style()->pixelMetric(QStyle::PM_ButtonMargin) - 8;
+    QString shown = text;
+    const qsizetype at = volume.isEmpty() ? -1 : text.indexOf(volume);
+    if (metrics.horizontalAdvance(text) > room && at >= 0) {
+        // Too long for one line: the request on the first line with the path shortened in its
+        // middle as far as needed, the rest on the second.
+        QString before = text.left(at);
+        QString after = text.mid(at + volume.size());
+        QString rest;
+        if (const qsizetype end = after.indexOf(QLatin1Char(':')); end >= 0) {
+            rest = after.mid(end + 1).trimmed();
+            after = after.left(end + 1);
+        }
+        const int left = room - metrics.horizontalAdvance(before) - metrics.horizontalAdvance(after);
+        shown = before + metrics.elidedText(volume, Qt::ElideMiddle, std::max(left, 0)) + after;
+        if (!rest.isEmpty())
+            shown += QLatin1Char('\n') + rest;
     }
+    m_warning->setText(shown);
+    m_warning->setToolTip(text);
+    m_warning->show();
+}
+
+void TFrmSplash::fitTitle() {
+    // The title keeps its size unless the window is too narrow for it at that size.
+    QFont font = m_title->font();
+    font.setPointSize(titlePointSize);
+    const int room = width() - 2 * margin;
+    while (font.pointSize() > 12 && QFontMetrics(font).horizontalAdvance(m_title->text()) > room)
+        font.setPointSize(font.pointSize() - 1);
+    m_title->setFont(font);
 }

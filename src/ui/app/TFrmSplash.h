@@ -16,6 +16,10 @@ public:
 
     void showTrace(const QString& text);
 
+    // The low-space notice on its button: a mount path too long for the window is shortened in
+    // its middle, and the whole text stays in the button's tooltip.
+    void showDiskWarning(const QString& text, const QString& volume);
+
 protected:
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -25,6 +29,7 @@ protected:
 private:
     void fillCaptions();
     void checkDiskSpace();
+    void fitTitle();
 
     qint64 m_freeMb = 0;
     QLabel* m_title = nullptr;

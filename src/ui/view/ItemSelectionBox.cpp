@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalBlocker>
 
 #include <algorithm>
@@ -20,6 +21,7 @@ constexpr int listRows = 30;
 constexpr int boxHeight = 83;
 constexpr int itemSelectionWidth = 277;
 constexpr int sizesMinimumWidth = 240;
+constexpr int minimumPopupWidth = 120;
 
 // The hourglass for as long as an event of the panel runs, errors included.
 class WaitCursor {
@@ -41,8 +43,9 @@ QComboBox* makeList(const QString& name, QWidget* parent) {
     palette.setColor(QPalette::Button, listColour);
     palette.setColor(QPalette::Base, listColour);
     list->setPalette(palette);
-    // The narrow lists open wide enough to read their entries.
-    list->view()->setMinimumWidth(200);
+    // A list shows at most its row count and scrolls, whatever the style's own popup would do.
+    list->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
+    list->view()->setMinimumWidth(minimumPopupWidth);
     return list;
 }
 
@@ -67,6 +70,9 @@ void showList(QComboBox* box, const ItemSelection::List& list) {
     if (current != list.entries) {
         box->clear();
         box->addItems(list.entries);
+        // The open list is as wide as its longest entry, however narrow the box.
+        const int widest = box->view()->sizeHintForColumn(0) + box->view()->verticalScrollBar()->sizeHint().width() + 8;
+        box->view()->setMinimumWidth(std::max(minimumPopupWidth, widest));
     }
     box->setCurrentIndex(list.index);
 }
@@ -102,17 +108,24 @@ void ItemSelectionBox::build() {
     m_defaults = new QPushButton(QStringLiteral("Defaults"), selectionBox);
     m_defaults->setObjectName(QStringLiteral("btnDefaults"));
     m_defaults->setToolTip(QStringLiteral("Press here to add a new item with this Abbreviation and Sizes(s)"));
+    // The group list, whose names are the longest, spans two columns and takes the room the
+    // window leaves; kind, type and finish are short words.
+    m_group->setMinimumContentsLength(12);
+    m_group->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_kind->setMinimumContentsLength(7);
+    m_type->setMinimumContentsLength(9);
+    m_finish->setMinimumContentsLength(5);
     auto* selectionGrid = new QGridLayout(selectionBox);
     compact(selectionGrid);
     selectionGrid->addWidget(makeLabel(QStringLiteral("Group"), selectionBox), 0, 0);
-    selectionGrid->addWidget(m_group, 0, 1);
-    selectionGrid->addWidget(makeLabel(QStringLiteral("Kind"), selectionBox), 0, 2);
-    selectionGrid->addWidget(m_kind, 0, 3);
-    selectionGrid->addWidget(makeLabel(QStringLiteral("Type"), selectionBox), 1, 0);
-    selectionGrid->addWidget(m_type, 1, 1);
-    selectionGrid->addWidget(makeLabel(QStringLiteral("Finish"), selectionBox), 1, 2);
-    selectionGrid->addWidget(m_finish, 1, 3);
-    selectionGrid->addWidget(m_defaults, 0, 4, 2, 1);
+    selectionGrid->addWidget(m_group, 0, 1, 1, 3);
+    selectionGrid->addWidget(makeLabel(QStringLiteral("Finish"), selectionBox), 0, 4);
+    selectionGrid->addWidget(m_finish, 0, 5);
+    selectionGrid->addWidget(makeLabel(QStringLiteral("Kind"), selectionBox), 1, 0);
+    selectionGrid->addWidget(m_kind, 1, 1);
+    selectionGrid->addWidget(makeLabel(QStringLiteral("Type"), selectionBox), 1, 2);
+    selectionGrid->addWidget(m_type, 1, 3);
+    selectionGrid->addWidget(m_defaults, 1, 4, 1, 2);
     selectionGrid->setColumnStretch(1, 1);
     selectionGrid->setColumnStretch(3, 1);
 
@@ -121,9 +134,11 @@ void ItemSelectionBox::build() {
     resultsBox->setFont(boxFont);
     m_item = makeList(QStringLiteral("cboMatl"), resultsBox);
     m_sizes = makeList(QStringLiteral("cboSizes"), resultsBox);
+    // The item and sizes entries are padded to line up: a fixed-pitch font keeps them so.
     QFont fixed(QStringLiteral("Courier New"));
     fixed.setStyleHint(QFont::Monospace);
     fixed.setPointSize(9);
+    m_item->setFont(fixed);
     m_sizes->setFont(fixed);
     m_sizes->setMinimumWidth(sizesMinimumWidth);
     m_quantity = new QLineEdit(QStringLiteral("1"), resultsBox);
@@ -143,23 +158,26 @@ void ItemSelectionBox::build() {
     m_pipeLengths->hide();
     auto* qtyLabel = makeLabel(QStringLiteral("Qty"), resultsBox);
     qtyLabel->setObjectName(QStringLiteral("lblQty"));
+    // "Add" is as wide as its word; "Lengths of pipe" goes beside the item, whose long text
+    // gives way, so that it never pushes the sizes list over the quantity.
+    m_add->setMaximumWidth(QFontMetrics(bold).horizontalAdvance(m_add->text()) + 28);
     auto* resultsGrid = new QGridLayout(resultsBox);
     compact(resultsGrid);
     resultsGrid->addWidget(makeLabel(QStringLiteral("Item"), resultsBox), 0, 0);
-    resultsGrid->addWidget(m_item, 0, 1, 1, 5);
+    resultsGrid->addWidget(m_item, 0, 1, 1, 4);
+    resultsGrid->addWidget(m_pipeLengths, 0, 5);
     resultsGrid->addWidget(makeLabel(QStringLiteral("Sizes"), resultsBox), 1, 0);
     resultsGrid->addWidget(m_sizes, 1, 1);
     resultsGrid->addWidget(qtyLabel, 1, 2);
     resultsGrid->addWidget(m_quantity, 1, 3);
     resultsGrid->addWidget(m_add, 1, 4);
-    resultsGrid->addWidget(m_pipeLengths, 1, 5);
-    resultsGrid->setColumnStretch(5, 1);
+    resultsGrid->setColumnStretch(1, 1);
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(2, 0, 2, 1);
     row->setSpacing(4);
-    row->addWidget(selectionBox);
-    row->addWidget(resultsBox, 1);
+    row->addWidget(selectionBox, 2);
+    row->addWidget(resultsBox, 3);
     setFixedHeight(std::max(boxHeight, sizeHint().height()));
     hide();
 }

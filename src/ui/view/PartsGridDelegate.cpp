@@ -3,11 +3,17 @@
 #include "book/DisplayStyles.h"
 #include "view/PartsTableModel.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QStandardItemModel>
 #include <QTableView>
+
+#include <algorithm>
 
 namespace {
 
@@ -17,12 +23,21 @@ bool isGroupCell(const QModelIndex& index) {
 
 } // namespace
 
-void PartsGridDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
-    QStyledItemDelegate::initStyleOption(option, index);
+QString PartsGridDelegate::cellStyleName(const QModelIndex& index, bool selected) {
     const QString name = index.data(PartsTableModel::StyleRole).toString();
-    if (name.isEmpty())
-        return;
-    const DisplayStyle& style = FindDisplayStyle(name);
+    // A column's own rule (focused row, blue description, old price) wins over the selection;
+    // the selection wins over the row styles.
+    if (selected && (name.isEmpty() || name == QLatin1String(Style::LightGoldBlack)))
+        return QString::fromUtf8(Style::LightBlueBlack);
+    return name.isEmpty() ? QString::fromUtf8(Style::WhiteBlack) : name;
+}
+
+void PartsGridDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
+    const bool selected = option->state & QStyle::State_Selected;
+    QStyledItemDelegate::initStyleOption(option, index);
+    // The cell is painted in its style only: no highlight brush or focus frame of the toolkit.
+    option->state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
+    const DisplayStyle& style = FindDisplayStyle(cellStyleName(index, selected));
     option->backgroundBrush = QColor(QRgb(style.background));
     option->palette.setColor(QPalette::Text, QColor(QRgb(style.text)));
     option->palette.setColor(QPalette::HighlightedText, QColor(QRgb(style.text)));
@@ -30,6 +45,67 @@ void PartsGridDelegate::initStyleOption(QStyleOptionViewItem* option, const QMod
         option->font.setBold(true);
     if (style.font)
         option->font.setFamily(QString::fromUtf8(style.font));
+}
+
+QRect PartsGridDelegate::checkBoxRect(const QStyleOptionViewItem& option) {
+    // At the grid's default font the style's own size; at any other size the cell's height less
+    // 6 pixels, so that the box grows with the rows.
+    const QStyle* style = option.widget ? option.widget->style() : QApplication::style();
+    int side = style->pixelMetric(QStyle::PM_IndicatorWidth, &option, option.widget);
+    if (option.font.pointSize() != 8)
+        side = std::max(side, option.rect.height() - 6);
+    side = std::max(4, std::min(side, std::min(option.rect.width(), option.rect.height()) - 2));
+    return QRect(option.rect.left() + (option.rect.width() - side) / 2,
+                 option.rect.top() + (option.rect.height() - side) / 2, side, side);
+}
+
+void PartsGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    QStyleOptionViewItem cell(option);
+    initStyleOption(&cell, index);
+    painter->fillRect(cell.rect, cell.backgroundBrush);
+    const QStyle* style = cell.widget ? cell.widget->style() : QApplication::style();
+    if (index.column() != int(PartsColumn::Print) || !(cell.features & QStyleOptionViewItem::HasCheckIndicator)) {
+        style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, cell.widget);
+        return;
+    }
+    QStyleOptionViewItem box(cell);
+    box.rect = checkBoxRect(cell);
+    box.state &= ~(QStyle::State_On | QStyle::State_Off | QStyle::State_NoChange);
+    box.state |= cell.checkState == Qt::Checked ? QStyle::State_On : QStyle::State_Off;
+    style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &box, painter, cell.widget);
+}
+
+bool PartsGridDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                                    const QModelIndex& index) {
+    if (index.column() != int(PartsColumn::Print))
+        return QStyledItemDelegate::editorEvent(event, model, option, index);
+    const Qt::ItemFlags flags = model->flags(index);
+    if (!(flags & Qt::ItemIsUserCheckable) || !(flags & Qt::ItemIsEnabled))
+        return false;
+    QStyleOptionViewItem cell(option);
+    initStyleOption(&cell, index);
+    switch (event->type()) {
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick: {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != Qt::LeftButton || !checkBoxRect(cell).contains(mouse->position().toPoint()))
+            return false;
+        // The mark changes once, when the button comes up over the box; a double click is eaten.
+        if (event->type() == QEvent::MouseButtonDblClick)
+            return true;
+        break;
+    }
+    case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key != Qt::Key_Space && key != Qt::Key_Select)
+            return false;
+        break;
+    }
+    default:
+        return false;
+    }
+    const bool checked = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+    return model->setData(index, checked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
 }
 
 QWidget* PartsGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,

@@ -4,8 +4,11 @@
 #include <QPair>
 #include <QStyledItemDelegate>
 
-// Paints the cells of the parts grid in the display style the model names for each cell, and
-// edits the group cell through a drop-down list of the book's groups.
+// Paints the cells of the parts grid itself: each cell in the display style the model names for
+// it (the focused row, blue descriptions, old prices), selected rows in the selection style and
+// the rest in the row styles, so that the toolkit's own highlight never covers them; the Print
+// check box centred in its cell. Edits the group cell through a drop-down list of the book's
+// groups.
 class PartsGridDelegate : public QStyledItemDelegate {
     Q_OBJECT
 
@@ -18,9 +21,17 @@ public:
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+    // The name of the display style a cell is painted in.
+    static QString cellStyleName(const QModelIndex& index, bool selected);
+    // Where the Print check box of a cell lies (and takes clicks).
+    static QRect checkBoxRect(const QStyleOptionViewItem& option);
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override;
 
 private:
     QList<QPair<QString, QString>> m_groups;

@@ -1,6 +1,7 @@
 #include "TfrmPriceView.h"
 
 #include "ItemSelectionBox.h"
+#include "PartsGridHeader.h"
 #include "app/AppState.h"
 #include "app/MarkerFiles.h"
 #include "app/ProgramLog.h"
@@ -17,6 +18,7 @@
 #include "shared/Prompter.h"
 #include "shared/ScreenDpi.h"
 #include "shared/SystemServices.h"
+#include "shared/WindowPlacement.h"
 #include "view/PartsGridDelegate.h"
 #include "view/PartsTableModel.h"
 
@@ -57,34 +59,7 @@ void TfrmPriceView::formCreate(const QString& bookArgument) {
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* info = new QWidget(central);
-    info->setObjectName(QStringLiteral("pnlInfo"));
-    info->setAttribute(Qt::WA_StyledBackground, true);
-    info->setStyleSheet(QStringLiteral("#pnlInfo { background-color: #87CEEB; }"));
-    auto* infoLayout = new QHBoxLayout(info);
-    infoLayout->setContentsMargins(6, 2, 6, 2);
-    m_companyLabel = new QLabel(info);
-    m_companyLabel->setObjectName(QStringLiteral("lblCompany"));
-    QFont companyFont = m_companyLabel->font();
-    companyFont.setBold(true);
-    m_companyLabel->setFont(companyFont);
-    m_dateLabel = new QLabel(info);
-    m_dateLabel->setObjectName(QStringLiteral("lblPriceDate"));
-    m_noticeLabel = new QLabel(QStringLiteral("Prices Subject to Change Without Notice."), info);
-    m_noticeLabel->setObjectName(QStringLiteral("lblSubject"));
-    m_noticeLabel->setFont(QFont(QStringLiteral("Arial"), 7));
-    m_noticeLabel->hide();
-    infoLayout->addWidget(m_companyLabel);
-    infoLayout->addStretch();
-    infoLayout->addWidget(m_dateLabel);
-    infoLayout->addStretch();
-    infoLayout->addWidget(m_noticeLabel);
-    m_oldPrbLabel = new QLabel(QStringLiteral("Old PRB:"), info);
-    m_oldPrbLabel->setObjectName(QStringLiteral("lblOldPRB"));
-    m_oldPrbLabel->setFont(QFont(QStringLiteral("Arial"), 7));
-    m_oldPrbLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    infoLayout->addWidget(m_oldPrbLabel);
-    layout->addWidget(info);
+    layout->addWidget(createInfoPanel(central));
     layout->addWidget(createFilterBox(central));
     // The item selection panel sits above the grid while "Add via Select mode" is on.
     m_selectionSlot = new QVBoxLayout;
@@ -92,6 +67,7 @@ void TfrmPriceView::formCreate(const QString& bookArgument) {
     layout->addLayout(m_selectionSlot);
     m_grid = new QTableView(central);
     m_grid->setObjectName(QStringLiteral("tvParts"));
+    m_grid->setHorizontalHeader(new PartsGridHeader(m_grid));
     m_grid->setAlternatingRowColors(false);
     m_grid->setWordWrap(false);
     m_grid->verticalHeader()->hide();
@@ -147,6 +123,11 @@ void TfrmPriceView::formCreate(const QString& bookArgument) {
     m_grid->setModel(m_partsModel);
     m_delegate = new PartsGridDelegate(m_grid);
     m_grid->setItemDelegate(m_delegate);
+    // The rows are read anew: the empty-grid text and the widths of the values follow them.
+    connect(m_partsModel, &QAbstractItemModel::modelReset, this, [this] {
+        updateEmptyGridText();
+        contentWidthsChanged();
+    });
     m_itemSelection = new ItemSelectionBox(*m_dbmod, *this, centralWidget());
     m_selectionSlot->addWidget(m_itemSelection);
     createPartsMenu();
@@ -162,8 +143,12 @@ void TfrmPriceView::formCreate(const QString& bookArgument) {
     m_filters.viewAsCustomer = app.viewAsCustomer;
     SplashTrace(QStringLiteral("Adjust screen"));
     adjustForScreen();
+    // The window is never narrower than its filter box and the customer's columns need.
+    setMinimumWidth(qRound(827 * std::min(1.0, 96.0 / std::max(1, ScreenDpi()))));
     resize(m_settings.width, m_settings.height);
     move(m_settings.left, m_settings.top);
+    // A position saved on a monitor that is gone comes back onto one that is there.
+    KeepOnMonitor(this);
 
     m_maintenance = std::make_unique<MaintenanceCheck>(app.programFolder);
     m_maintenance->setShowControl([this](bool show) { m_terminateNotice->setVisible(show); });
@@ -228,15 +213,9 @@ void TfrmPriceView::formShow() {
     const AppState& app = App();
     TraceLine(QStringLiteral("FormShow called"));
     setWindowTitle(MainCaption(app));
-    TraceLine(QStringLiteral("FormShow setting grid display"));
-    for (const char* handler :
-         {"mnuAdminRequiretwomouseclickstoeditacellClick", "mnuOptionsShoweveryotherrecordincolorClick",
-          "mnuOptionsShowCategoryClick", "mnuOptionsShowGroupClick"})
-        TraceLine(QStringLiteral("FormShow \"") + QString::fromUtf8(handler) + QStringLiteral("\" done"));
-    setGridFont(FontFromSavedSize(m_settings.fontSize));
     m_menus.action(QStringLiteral("mnuPurchaseOrderShow"))->setChecked(true);
-    TraceLine(QStringLiteral("FormShow \"tvParts.Styles\" done"));
-    TraceLine(QStringLiteral("FormShow \"SetFontNames\" done"));
+    TraceLine(QStringLiteral("FormShow setting grid display"));
+    applySavedDisplayOptions();
     TraceLine(QStringLiteral("FormShow posting DefineDB"));
     postDefineDB();
     postSynonyms();

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class ExportMenuCommands;
 class ItemSelectionBox;
@@ -67,6 +68,7 @@ public:
     void applyBookState(bool bookOpen) override;
     void bookRefreshed(const BookState& state) override;
     void restoreSelectMode(const BookState& state) override;
+    void keepOnMonitor() override;
     PartsFilters currentFilters() const override;
     void uncheckOnlyItemsWithQty() override;
 
@@ -125,6 +127,20 @@ private:
     void setGridFont(const GridFont& font);
     void stepFontSize(bool increase);
 
+    // What the customer sees: the information panel, the display options applied at the first
+    // showing, the columns fitted to the grid, the empty-grid text, and the view reset when
+    // another book is opened.
+    QWidget* createInfoPanel(QWidget* parent);
+    void applySavedDisplayOptions();
+    void mnuAdminRequiretwomouseclickstoeditacellClick();
+    void mnuOptionsShoweveryotherrecordincolorClick();
+    void mnuOptionsShowCategoryClick();
+    void mnuOptionsShowGroupClick();
+    void fitColumns();
+    void contentWidthsChanged();
+    void updateEmptyGridText();
+    void resetView();
+
     // Quantities and the purchase order commands that show them.
     void connectOrderCommands();
     void quantityConfirmed(int row, const QString& quantity);
@@ -153,6 +169,9 @@ private:
     QLabel* m_noticeLabel = nullptr;
     QLabel* m_poTotal = nullptr;
     QLabel* m_oldPrbLabel = nullptr;
+    QString m_emptyText = QStringLiteral("Please select a PRB file");
+    bool m_fitting = false;
+    std::vector<int> m_contentWidths; // per column, measured on the rows; empty: measure again
     QMenu* m_partsMenu = nullptr;
     QAction* m_printChecked = nullptr;
     QAction* m_printUnchecked = nullptr;
@@ -168,6 +187,7 @@ private:
     QLineEdit* m_search = nullptr;
     QCheckBox* m_imported = nullptr;
     QComboBox* m_categories = nullptr;
+    QLabel* m_categoriesLabel = nullptr;
     QComboBox* m_groups = nullptr;
     QLabel* m_groupsLabel = nullptr;
     GridFont m_gridFont;

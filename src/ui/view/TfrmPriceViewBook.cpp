@@ -19,6 +19,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -88,12 +90,10 @@ void TfrmPriceView::SelectPriceBook() {
     m_search->clear();
     const bool includeZero = m_menus.action(QStringLiteral("mnuOptionsIncludeZero"))->isChecked();
     m_filters.description = includeZero ? SqlCondition{} : SqlCondition{QStringLiteral("price>0.005"), {}};
-    m_filters.group = {};
-    m_oldPrices->reset();
+    resetView();
     m_filters.onlyWithQty = false;
     m_dbmod->aconParts.close();
     m_partsModel->reset();
-    m_itemSelection->hide();
     m_poTotal->hide();
     setBusy(false);
     postDefineDB();
@@ -117,7 +117,12 @@ void TfrmPriceView::setCaption(const QString& caption) {
 }
 
 void TfrmPriceView::setEmptyGridText(const QString& text) {
-    m_emptyGridText->setText(text);
+    m_emptyText = text;
+    updateEmptyGridText();
+}
+
+void TfrmPriceView::keepOnMonitor() {
+    KeepOnMonitor(this);
 }
 
 void TfrmPriceView::setBusy(bool busy) {
@@ -163,15 +168,15 @@ void TfrmPriceView::setBookCommandsEnabled(bool enabled, bool adminCommands) {
 
 void TfrmPriceView::applyBookState(bool bookOpen) {
     m_menus.applyBookState(bookOpen, App().admin);
-    m_emptyGridText->setText(bookOpen ? QString() : QStringLiteral("Please select a PRB file"));
-    m_emptyGridText->setVisible(!bookOpen || m_partsModel->rowCount() == 0);
     if (!bookOpen) {
+        m_emptyText = QStringLiteral("Please select a PRB file");
         m_partsModel->reset();
         m_poTotal->hide();
         m_companyLabel->clear();
         m_dateLabel->clear();
         m_noticeLabel->hide();
     }
+    updateEmptyGridText();
 }
 
 void TfrmPriceView::applyFormatVersionOptions(const BookState& state) {
@@ -186,7 +191,14 @@ void TfrmPriceView::applyFormatVersionOptions(const BookState& state) {
         m_menus.action(OptionKey::ShowZorvan)->setChecked(true);
         for (const QString& name : {OptionKey::ShowPentrac, OptionKey::ShowListNo, OptionKey::ShowSprindleAbbr})
             m_menus.action(name)->setChecked(false);
+        m_menus.action(QStringLiteral("mnuAdminShowImportedDesc"))->setChecked(false);
+        m_imported->setChecked(false);
+        m_imported->hide();
     }
+    // The oldest books of the Pentrac system have no categories of their own to choose from.
+    const bool categories = !(features.legacyLayout() && state.pentrac);
+    m_categories->setVisible(categories);
+    m_categoriesLabel->setVisible(categories);
     m_menus.action(OptionKey::PricesTo3Decimals)->setVisible(features.pricesTo3Decimals);
     m_menus.menu(QStringLiteral("mnuPurchaseOrder"))->menuAction()->setVisible(features.purchaseOrders);
     m_menus.action(OptionKey::ShowGroup)->setVisible(state.hasPNGroupName);
@@ -195,6 +207,7 @@ void TfrmPriceView::applyFormatVersionOptions(const BookState& state) {
     const QString system = state.pentrac ? QStringLiteral("Pentrac") : QStringLiteral("Zorvan");
     m_menus.action(QStringLiteral("mnuAdminShowImportedDesc"))
         ->setText(QStringLiteral("Show Imported ") + system + QStringLiteral(" Description"));
+    m_partsModel->setImportedDescCaption(QStringLiteral("Imported ") + system + QStringLiteral(" Description"));
 }
 
 void TfrmPriceView::bookRefreshed(const BookState& state) {
@@ -214,8 +227,8 @@ void TfrmPriceView::bookRefreshed(const BookState& state) {
     if (MarkerExists(Marker::OrvinShow))
         m_settings.email.insert(QStringLiteral("EmailSendTo"),
                                 Settings().text(QStringLiteral("Settings"), QStringLiteral("DeveloperEmail")));
-    m_emptyGridText->setText(state.rows == 0 ? emptyGridText() : QString());
-    m_emptyGridText->setVisible(state.rows == 0);
+    m_emptyText = emptyGridText();
+    updateEmptyGridText();
     // The query keeps its current part: the grid shows that row.
     DataSet& parts = m_dbmod->adsParts;
     if (parts.isOpen() && !parts.eof() && parts.recNo() >= 0)
@@ -245,19 +258,10 @@ void TfrmPriceView::applyColumnVisibility(const BookState& state) {
     options.bookHasSpanish = state.hasDescSpanish;
     options.showOldPrice = m_oldPrices->apply(state);
     const ColumnVisibility visible = VisibleColumns(options);
-    QHeaderView* header = m_grid->horizontalHeader();
-    for (int column = 0; column < PartsColumnCount; ++column) {
-        const auto id = PartsColumn(column);
-        m_grid->setColumnHidden(column, !visible[size_t(column)] || !m_partsModel->hasField(id));
-        // The description takes the width the other columns leave.
-        const bool description = id == PartsColumn::Desc || id == PartsColumn::DescSpanish;
-        header->setSectionResizeMode(column, description ? QHeaderView::Stretch : QHeaderView::Interactive);
-        if (!description)
-            header->resizeSection(column, ColumnSpec(id).width + 16);
-        // The old price's caption carries the old book's date.
-        if (id == PartsColumn::PriceOther)
-            header->resizeSection(column, std::max(header->sectionSize(column), header->sectionSizeHint(column)));
-    }
+    for (int column = 0; column < PartsColumnCount; ++column)
+        m_grid->setColumnHidden(column, !visible[size_t(column)] || !m_partsModel->hasField(PartsColumn(column)));
+    fitColumns();
+    m_filters.onlyWithQty = false;
     m_partsModel->setViewAsCustomer(App().viewAsCustomer);
     m_partsModel->setAdmin(App().admin);
     m_dbmod->setSpanishDescriptions(options.showSpanish && options.bookHasSpanish);

@@ -8,6 +8,7 @@
 #include "view/PartsGridDelegate.h"
 #include "view/PartsTableModel.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,7 +18,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
+
+#include <algorithm>
 
 QWidget* TfrmPriceView::createFilterBox(QWidget* parent) {
     auto* box = new QGroupBox(QStringLiteral("Filter"), parent);
@@ -42,11 +46,15 @@ QWidget* TfrmPriceView::createFilterBox(QWidget* parent) {
     go->setToolTip(QStringLiteral("Press here to search for criteria in Filter box"));
     layout->addWidget(go, 1, 2);
 
-    layout->addWidget(new QLabel(QStringLiteral("Category to display:"), box), 0, 3);
+    m_categoriesLabel = new QLabel(QStringLiteral("Category to display:"), box);
+    layout->addWidget(m_categoriesLabel, 0, 3);
     m_categories = new QComboBox(box);
     m_categories->setObjectName(QStringLiteral("cb_Categories"));
     m_categories->setMaxVisibleItems(30);
+    // The lists show at most their row count and scroll, whatever the style's own popup would do.
+    m_categories->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
     m_categories->setToolTip(QStringLiteral("You can limit searched items by Group here."));
+    m_categories->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_categories->setMinimumContentsLength(24);
     layout->addWidget(m_categories, 1, 3);
 
@@ -55,7 +63,9 @@ QWidget* TfrmPriceView::createFilterBox(QWidget* parent) {
     m_groups = new QComboBox(box);
     m_groups->setObjectName(QStringLiteral("cb_Groups"));
     m_groups->setMaxVisibleItems(32);
+    m_groups->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
     m_groups->setFont(QFont(QStringLiteral("Courier New"), 9));
+    m_groups->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_groups->setMinimumContentsLength(24);
     layout->addWidget(m_groups, 1, 4);
     layout->setColumnStretch(0, 3);
@@ -121,8 +131,24 @@ void TfrmPriceView::fillFilterLists() {
             m_groups->addItem(groupCells.last().first + QStringLiteral(" : ") + groupCells.last().second);
         }
     }
+    // The look-up list of the Grp cell goes by group code.
+    std::stable_sort(groupCells.begin(), groupCells.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     m_delegate->setGroups(groupCells);
     m_groups->setCurrentIndex(0);
+    // Each list is as wide as its longest entry, within what the filter box can give it; the open
+    // list shows every entry whole, however narrow the box had to be. Measured in the list's own
+    // font, which the open list takes only when it is first shown.
+    for (QComboBox* list : {m_categories, m_groups}) {
+        int longest = 0;
+        int widest = 0;
+        for (int i = 0; i < list->count(); ++i) {
+            longest = std::max(longest, int(list->itemText(i).size()));
+            widest = std::max(widest, list->fontMetrics().horizontalAdvance(list->itemText(i)));
+        }
+        list->setMinimumContentsLength(std::clamp(longest, 16, 26));
+        list->view()->setMinimumWidth(widest + list->view()->verticalScrollBar()->sizeHint().width() + 16);
+    }
     m_filters.category = {};
     m_filters.group = {};
     const bool groupsShown = m_opener->book().hasPNGroupName;
@@ -136,19 +162,16 @@ void TfrmPriceView::connectDisplayOptions() {
                                 ShowMultiplier, QStringLiteral("mnuPurchaseOrderShow")})
         connect(m_menus.action(name), &QAction::triggered, this, &TfrmPriceView::displayOptionChanged);
     // The category and group options stand in two menus and follow each other.
-    for (const auto& [first, second] : {std::pair{ShowCategory, QStringLiteral("mnuAdminShowCategory")},
-                                        std::pair{ShowGroup, QStringLiteral("mnuAdminShowGroup")}}) {
-        QAction* a = m_menus.action(first);
-        QAction* b = m_menus.action(second);
-        connect(a, &QAction::triggered, this, [this, b](bool checked) {
-            b->setChecked(checked);
-            displayOptionChanged();
-        });
-        connect(b, &QAction::triggered, this, [this, a](bool checked) {
-            a->setChecked(checked);
-            displayOptionChanged();
-        });
-    }
+    connect(m_menus.action(ShowCategory), &QAction::triggered, this, &TfrmPriceView::mnuOptionsShowCategoryClick);
+    connect(m_menus.action(QStringLiteral("mnuAdminShowCategory")), &QAction::triggered, this, [this](bool checked) {
+        m_menus.action(OptionKey::ShowCategory)->setChecked(checked);
+        mnuOptionsShowCategoryClick();
+    });
+    connect(m_menus.action(ShowGroup), &QAction::triggered, this, &TfrmPriceView::mnuOptionsShowGroupClick);
+    connect(m_menus.action(QStringLiteral("mnuAdminShowGroup")), &QAction::triggered, this, [this](bool checked) {
+        m_menus.action(OptionKey::ShowGroup)->setChecked(checked);
+        mnuOptionsShowGroupClick();
+    });
     connect(m_menus.action(ShowSpanish), &QAction::triggered, this, [this] {
         displayOptionChanged();
         if (!m_search->text().trimmed().isEmpty())
@@ -157,14 +180,16 @@ void TfrmPriceView::connectDisplayOptions() {
     connect(m_menus.action(PricesTo3Decimals), &QAction::toggled, this, [this](bool checked) {
         SetPricesToThreeDecimals(checked);
         m_partsModel->setPricesToThreeDecimals(checked);
+        contentWidthsChanged();
     });
-    connect(m_menus.action(EveryOtherInColor), &QAction::toggled, m_partsModel, &PartsTableModel::setAlternateRows);
-    connect(m_menus.action(RequireTwoClicks), &QAction::toggled, this, [this](bool twoClicks) {
-        m_grid->setEditTriggers(twoClicks ? QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed
-                                          : QAbstractItemView::AllEditTriggers);
+    connect(m_menus.action(EveryOtherInColor), &QAction::triggered, this,
+            &TfrmPriceView::mnuOptionsShoweveryotherrecordincolorClick);
+    connect(m_menus.action(RequireTwoClicks), &QAction::triggered, this,
+            &TfrmPriceView::mnuAdminRequiretwomouseclickstoeditacellClick);
+    connect(m_menus.action(QStringLiteral("mnuOptionsIncludeZero")), &QAction::triggered, this, [this] {
+        runSearch();
+        m_grid->setFocus();
     });
-    connect(m_menus.action(QStringLiteral("mnuOptionsIncludeZero")), &QAction::triggered, this,
-            &TfrmPriceView::runSearch);
     connect(m_menus.action(QStringLiteral("mnuAdminShowImportedDesc")), &QAction::triggered, this,
             [this](bool checked) {
                 m_imported->setVisible(checked);
@@ -181,7 +206,6 @@ void TfrmPriceView::connectDisplayOptions() {
             [this] { stepFontSize(true); });
     connect(m_menus.action(QStringLiteral("mnuOptionsDecreaseFontSize")), &QAction::triggered, this,
             [this] { stepFontSize(false); });
-    m_partsModel->setAlternateRows(m_menus.action(EveryOtherInColor)->isChecked());
     SetPricesToThreeDecimals(m_menus.action(PricesTo3Decimals)->isChecked());
     m_partsModel->setPricesToThreeDecimals(m_menus.action(PricesTo3Decimals)->isChecked());
 }
@@ -221,7 +245,12 @@ void TfrmPriceView::setGridFont(const GridFont& font) {
     gridFont.setPointSize(font.size);
     m_grid->setFont(gridFont);
     m_grid->verticalHeader()->setDefaultSectionSize(QFontMetrics(gridFont).height() + 6);
+    // The header style is the grid's font in bold; the columns widen with the font.
+    QFont headerFont = gridFont;
+    headerFont.setBold(true);
+    m_grid->horizontalHeader()->setFont(headerFont);
     m_settings.fontSize = font.size;
+    contentWidthsChanged();
 }
 
 void TfrmPriceView::stepFontSize(bool increase) {

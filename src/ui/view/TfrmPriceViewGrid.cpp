@@ -54,6 +54,9 @@ void TfrmPriceView::createPartsMenu() {
 }
 
 bool TfrmPriceView::eventFilter(QObject* watched, QEvent* event) {
+    // The columns fill the grid whatever its width.
+    if (watched == m_grid->viewport() && event->type() == QEvent::Resize)
+        fitColumns();
     if (watched == m_grid->viewport() && event->type() == QEvent::MouseButtonPress) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::RightButton) {

@@ -115,8 +115,14 @@ void TfrmPriceView::restoreSelectMode(const BookState& state) {
         m_itemSelection->hide();
         return;
     }
-    if (selectMode->isChecked())
+    // The option saved at the last exit brings the panel back with every book that allows it;
+    // a panel the user opened meanwhile stays and shows the new book's lists.
+    if (m_settings.options.value(OptionKey::AddViaSelectMode)) {
+        selectMode->setChecked(true);
         applySelectMode(true);
+    } else if (m_itemSelection->isVisible()) {
+        m_itemSelection->refreshLists();
+    }
 }
 
 void TfrmPriceView::commitGridEdit() {

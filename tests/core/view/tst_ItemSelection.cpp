@@ -214,6 +214,45 @@ private Q_SLOTS:
         QCOMPARE(f.qty("0001"), 0);
     }
 
+    // A domestic and an imported pipe share abbreviation, size and finish: each is listed and
+    // reached on its own, named by what tells them apart; sizes without a twin stay plain.
+    void partsSharingSizeAndFinishEachGetAnEntry() {
+        Fixture f;
+        QVERIFY(f.ready);
+        const char* pipes[][4] = {{"0020", "2", "DG40-0200", "Galv pipe"},
+                                  {"0020", "2", "IG40-0200", "Galv pipe"},
+                                  {"0021", "3", "DG40-0300", "Galv pipe"},
+                                  // Twins alike in every field but the description.
+                                  {"0022", "4", "", "Galv pipe domestic"},
+                                  {"0022", "4", "", "Galv pipe imported"}};
+        for (const auto& p : pipes)
+            QVERIFY(f.db.aconParts.exec(
+                QStringLiteral("INSERT INTO Parts (ListNo, Abbr, \"Desc\", Sizes, Finish, Price, Qty, GroupName, "
+                               "Kind, Type, PentracPartName) VALUES (?, 'GLVPIPE', ?, ?, 'Galvanized', 30, 0, "
+                               "'Sch 40 Pipe', 'Pipe', 'Sch 40', ?)"),
+                {QString::fromUtf8(p[0]), QString::fromUtf8(p[3]), QString::fromUtf8(p[1]), QString::fromUtf8(p[2])}));
+        ItemSelection& s = f.sel();
+        s.setGroups({QStringLiteral("All"), QStringLiteral("Sch 40 Pipe")});
+        s.groupChanged(1);
+        QCOMPARE(s.items().entries, (QStringList{"GLVPIPE : Galv pipe"}));
+        QCOMPARE(s.sizes().entries,
+                 (QStringList{"2  DG40-0200", "2  IG40-0200", "3", "4  Galv pipe domestic", "4  Galv pipe imported"}));
+        const auto qtyOf = [&f](const char* pentrac, const char* desc) {
+            return f.db.aconParts
+                .scalar(QStringLiteral("SELECT Qty FROM Parts WHERE PentracPartName = ? AND \"Desc\" = ?"),
+                        {QString::fromUtf8(pentrac), QString::fromUtf8(desc)})
+                ->toLongLong();
+        };
+        for (const auto& [index, quantity] : {std::pair{1, "5"}, std::pair{0, "2"}, std::pair{4, "7"}}) {
+            s.sizesChosen(index);
+            QVERIFY(s.add(QString::fromUtf8(quantity)));
+        }
+        QCOMPARE(qtyOf("IG40-0200", "Galv pipe"), 5);
+        QCOMPARE(qtyOf("DG40-0200", "Galv pipe"), 2);
+        QCOMPARE(qtyOf("", "Galv pipe imported"), 7);
+        QCOMPARE(qtyOf("", "Galv pipe domestic"), 0);
+    }
+
     void addAddsTheLeadingWholeNumber_data() {
         QTest::addColumn<QString>("quantity");
         QTest::addColumn<qint64>("expected");

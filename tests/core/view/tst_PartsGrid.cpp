@@ -4,6 +4,7 @@
 #include "book/DisplayStyles.h"
 #include "engine/Connection.h"
 #include "engine/DataSet.h"
+#include "view/ColumnFit.h"
 #include "view/PartsTableModel.h"
 
 #include <QTest>
@@ -78,6 +79,45 @@ private Q_SLOTS:
         QVERIFY(!VisibleColumns(admin)[size_t(PartsColumn::PNGroupName)]);
         admin.bookHasGroups = true;
         QVERIFY(VisibleColumns(admin)[size_t(PartsColumn::PNGroupName)]);
+    }
+
+    // Columns fill the grid: in proportion when there is room, down to their minimums when
+    // there is not, and no narrower than those when even the minimums do not fit.
+    void columnsFillTheWidth_data() {
+        using Widths = std::vector<int>;
+        QTest::addColumn<Widths>("widths");
+        QTest::addColumn<Widths>("minimums");
+        QTest::addColumn<int>("available");
+        QTest::addColumn<Widths>("expected");
+        QTest::addColumn<int>("yieldsLast"); // index of the description, -1 for none
+        QTest::newRow("room to spare") << Widths{100, 200, 100} << Widths{50, 70, 50} << 800 << Widths{200, 400, 200}
+                                       << -1;
+        QTest::newRow("rounding adds up") << Widths{10, 10, 10} << Widths{1, 1, 1} << 32 << Widths{11, 10, 11} << 1;
+        // Only the description has room to give.
+        QTest::newRow("short of room") << Widths{126, 200, 60} << Widths{126, 70, 60} << 300 << Widths{126, 114, 60}
+                                       << 1;
+        QTest::newRow("shared by what is above the minimum")
+            << Widths{100, 200} << Widths{80, 60} << 250 << Widths{94, 156} << -1;
+        QTest::newRow("minimums do not fit")
+            << Widths{126, 200, 60} << Widths{130, 70, 80} << 250 << Widths{130, 70, 80} << 1;
+        // Blank space beside the part number goes before any of the description's text.
+        QTest::newRow("description yields last")
+            << Widths{126, 200, 84} << Widths{60, 70, 30} << 350 << Widths{93, 200, 57} << 1;
+        QTest::newRow("then the description gives way")
+            << Widths{126, 200, 84} << Widths{60, 70, 30} << 200 << Widths{60, 110, 30} << 1;
+        QTest::newRow("no columns") << Widths{} << Widths{} << 500 << Widths{} << -1;
+    }
+    void columnsFillTheWidth() {
+        using Widths = std::vector<int>;
+        QFETCH(Widths, widths);
+        QFETCH(Widths, minimums);
+        QFETCH(int, available);
+        QFETCH(Widths, expected);
+        QFETCH(int, yieldsLast);
+        std::vector<FitColumn> columns;
+        for (size_t i = 0; i < widths.size(); ++i)
+            columns.push_back({widths[i], minimums[i], int(i) == yieldsLast});
+        QCOMPARE(FitColumnWidths(columns, available), expected);
     }
 
     void coloursAndThePrintMark() {

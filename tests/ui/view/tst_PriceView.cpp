@@ -5,6 +5,8 @@
 #include "app/MarkerFiles.h"
 #include "app/SettingsStore.h"
 #include "app/StartUp.h"
+#include "book/TfrmPRBsel.h"
+#include "engine/Connection.h"
 #include "view/PartsColumns.h"
 #include "view/PartsGridDelegate.h"
 #include "view/TfrmPriceView.h"
@@ -12,13 +14,18 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -42,6 +49,18 @@ bool ShowWithDefaultBook(TfrmPriceView& window, const TestEnvironment& env) {
     App().dataFolder = env.root() + QStringLiteral("data/");
     window.show();
     return QTest::qWaitFor([] { return !App().logging; });
+}
+
+// Runs SQL on a book before the window opens it.
+bool ExecOnBook(const QString& book, const QString& sql, const QVariantList& params = {}) {
+    Connection connection;
+    return connection.open(book, QStringLiteral("qzj")) && connection.exec(sql, params);
+}
+
+// The colour the grid paints at a point inside a cell, clear of its text.
+QColor cellColour(QTableView* grid, int row, PartsColumn column) {
+    const QRect cell = grid->visualRect(grid->model()->index(row, int(column)));
+    return grid->viewport()->grab().toImage().pixelColor(cell.topLeft() + QPoint(2, 2));
 }
 
 QStringList menuCaptions(const TfrmPriceView& window) {
@@ -242,6 +261,246 @@ private Q_SLOTS:
         QCOMPARE(cells.data(price).toString(), QStringLiteral("+13.5"));
     }
 
+    // A new book starts without the old one's ordered-items view and selection panel, and the
+    // empty-grid text shows whenever the list is empty.
+    void viewResetWhenAnotherBookIsOpened() {
+        TestEnvironment env;
+        InstallDefaultBook(env);
+        TfrmPriceView window;
+        QVERIFY(ShowWithDefaultBook(window, env));
+        auto* grid = window.findChild<QTableView*>(QStringLiteral("tvParts"));
+        QAbstractItemModel* model = grid->model();
+        auto* emptyText = window.findChild<QLabel*>(QStringLiteral("lblEmptyGrid"));
+        auto* panel = window.findChild<QGroupBox*>(QStringLiteral("grbSelect"));
+        QAction* selectMode = window.menus().action(QStringLiteral("mnuPurchaseOrderAddviaSelectmode"));
+        QAction* onlyOrdered = window.menus().action(QStringLiteral("mnuPurchaseOrderShowPOQty"));
+        QVERIFY(!emptyText->isVisible());
+
+        selectMode->trigger();
+        QVERIFY(onlyOrdered->isChecked());
+        QVERIFY(panel->isVisible());
+        QCOMPARE(model->rowCount(), 1);
+        // The last ordered item set to 0 leaves an empty list that says why.
+        QVERIFY(model->setData(model->index(0, int(PartsColumn::Qty)), QStringLiteral("0"), Qt::EditRole));
+        QTRY_COMPARE(model->rowCount(), 0);
+        QVERIFY(emptyText->isVisible());
+        QCOMPARE(emptyText->text(), QStringLiteral("No quantities entered for a P.O. with prices"));
+
+        QTimer picker;
+        QObject::connect(&picker, &QTimer::timeout, [] {
+            if (auto* modal = qobject_cast<TfrmPRBsel*>(QApplication::activeModalWidget()))
+                modal->select();
+        });
+        picker.start(20);
+        window.menus().action(QStringLiteral("mnuFileSelectPriceBook"))->trigger();
+        QTRY_COMPARE(model->rowCount(), TestBookPricedParts);
+        picker.stop();
+        QVERIFY(!onlyOrdered->isChecked());
+        QVERIFY(!selectMode->isChecked());
+        QVERIFY(selectMode->isVisible()); // the new book allows item selection
+        QVERIFY(!panel->isVisible());
+        QVERIFY(!emptyText->isVisible());
+
+        auto* search = window.findChild<QLineEdit*>(QStringLiteral("edtLocate"));
+        search->setText(QStringLiteral("NO SUCH WORDS ANYWHERE"));
+        QTest::keyClick(search, Qt::Key_Return);
+        QCOMPARE(model->rowCount(), 0);
+        QVERIFY(emptyText->isVisible());
+        QCOMPARE(emptyText->text(), QStringLiteral("No Data to display with prices"));
+    }
+
+    // The saved "Require two mouse clicks to edit a cell" sets the grid up at the next start.
+    void twoClickEditingComesBackAfterARestart_data() {
+        QTest::addColumn<bool>("twoClicks");
+        QTest::newRow("two clicks") << true;
+        QTest::newRow("one click") << false;
+    }
+    void twoClickEditingComesBackAfterARestart() {
+        QFETCH(bool, twoClicks);
+        TestEnvironment env;
+        env.addMarker(Marker::Admin);
+        InstallDefaultBook(env);
+        const QString key = QStringLiteral("mnuAdminRequiretwomouseclickstoeditacell");
+        {
+            TfrmPriceView window;
+            QVERIFY(ShowWithDefaultBook(window, env));
+            QAction* option = window.menus().action(key);
+            if (option->isChecked() != twoClicks)
+                option->trigger();
+            window.close();
+        }
+        TfrmPriceView window;
+        QVERIFY(ShowWithDefaultBook(window, env));
+        QCOMPARE(window.menus().action(key)->isChecked(), twoClicks);
+        const auto triggers = window.findChild<QTableView*>(QStringLiteral("tvParts"))->editTriggers();
+        QCOMPARE(bool(triggers & QAbstractItemView::CurrentChanged), !twoClicks);
+        QVERIFY(triggers & QAbstractItemView::SelectedClicked);
+    }
+
+    // The grid paints its styles itself: the focused row gold, other selected rows light blue,
+    // a description with a data sheet blue on any row, alternate rows light gold, headers blue.
+    void gridColours() {
+        TestEnvironment env;
+        env.addMarker(Marker::Admin);
+        const QString book = InstallDefaultBook(env);
+        QVERIFY(ExecOnBook(book, QStringLiteral("UPDATE Parts SET TechSpecURLavail = (ID = (SELECT ID FROM Parts WHERE "
+                                                "Price > 0.005 ORDER BY ListNo, PentracPartName LIMIT 1))")));
+        Settings().setTruth(QStringLiteral("Settings"), QStringLiteral("mnuOptionsShoweveryotherrecordincolor"), true);
+        TfrmPriceView window;
+        QVERIFY(ShowWithDefaultBook(window, env));
+        auto* grid = window.findChild<QTableView*>(QStringLiteral("tvParts"));
+        QAbstractItemModel* model = grid->model();
+        QVERIFY(model->rowCount() >= 6);
+        QVERIFY(model->index(0, int(PartsColumn::Desc)).data(Qt::ToolTipRole).toString().startsWith("Blue"));
+        QVERIFY(model->index(1, int(PartsColumn::Desc)).data(Qt::ToolTipRole).isNull());
+        grid->setCurrentIndex(model->index(0, int(PartsColumn::Price)));
+        grid->selectionModel()->select(model->index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        grid->selectionModel()->select(model->index(3, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+
+        const QColor gold(0xE8, 0xB7, 0x0D), lightBlue(0xD6, 0xD9, 0xAA), skyBlue(0xA6, 0xCA, 0xF0);
+        const QColor evenRows(0xD9, 0xD3, 0x91);
+        QCOMPARE(cellColour(grid, 0, PartsColumn::Price), gold);
+        QCOMPARE(cellColour(grid, 0, PartsColumn::Sizes), gold);
+        QCOMPARE(cellColour(grid, 0, PartsColumn::Desc), skyBlue); // stays readable as the link it is
+        QCOMPARE(cellColour(grid, 2, PartsColumn::Desc), lightBlue);
+        QCOMPARE(cellColour(grid, 3, PartsColumn::Price), lightBlue);
+        QCOMPARE(cellColour(grid, 4, PartsColumn::Price), QColor(Qt::white));
+        QCOMPARE(cellColour(grid, 5, PartsColumn::Price), evenRows);
+        // Moving the cursor takes the gold along.
+        grid->setCurrentIndex(model->index(4, int(PartsColumn::Price)));
+        QCOMPARE(cellColour(grid, 4, PartsColumn::Desc), gold);
+        QCOMPARE(cellColour(grid, 0, PartsColumn::Price), QColor(Qt::white));
+
+        QHeaderView* header = grid->horizontalHeader();
+        const QImage headers = header->grab().toImage();
+        QCOMPARE(headers.pixelColor(header->sectionViewportPosition(int(PartsColumn::Desc)) + 2, 2),
+                 QColor(0, 0, 0xFF));
+        QCOMPARE(model->headerData(int(PartsColumn::Print), Qt::Horizontal, Qt::TextAlignmentRole).toInt(),
+                 int(Qt::AlignHCenter | Qt::AlignBottom));
+    }
+
+    // The customer's columns fill the grid at the window's first size, whatever the font; an
+    // administrator's imported descriptions keep Description readable, and long captions wrap.
+    void columnsFitTheGrid_data() {
+        QTest::addColumn<bool>("admin");
+        QTest::addColumn<int>("fontSize");
+        QTest::newRow("customer, 8 points") << false << 8;
+        QTest::newRow("customer, 12 points") << false << 12;
+        QTest::newRow("customer, 24 points") << false << 24;
+        QTest::newRow("administrator, every column") << true << 8;
+    }
+    void columnsFitTheGrid() {
+        QFETCH(bool, admin);
+        QFETCH(int, fontSize);
+        TestEnvironment env;
+        if (admin)
+            env.addMarker(Marker::Admin);
+        InstallDefaultBook(env);
+        const QString section = QStringLiteral("Settings");
+        Settings().setText(section, QStringLiteral("FontSize"), QString::number(fontSize));
+        for (const char* option : {"mnuOptionsShowZorvanpartnumbers", "mnuOptionsShowSprindleAbbr",
+                                   "mnuOptionsShowCategory", "mnuOptionsShowPipeMaxLength", "mnuOptionsShowMultiplier"})
+            Settings().setTruth(section, QString::fromUtf8(option), admin);
+        TfrmPriceView window;
+        QVERIFY(ShowWithDefaultBook(window, env));
+        if (admin)
+            window.menus().action(QStringLiteral("mnuAdminShowImportedDesc"))->trigger();
+        QCOMPARE(window.width(), window.minimumWidth());
+        auto* grid = window.findChild<QTableView*>(QStringLiteral("tvParts"));
+        QHeaderView* header = grid->horizontalHeader();
+        QTRY_COMPARE(header->length(), grid->viewport()->width());
+        QCOMPARE(grid->horizontalScrollBar()->maximum(), 0);
+        QVERIFY(header->sectionSize(int(PartsColumn::Desc)) >= 70);
+        const QFontMetrics values(grid->font());
+        for (int column = 0; column < grid->model()->columnCount(); ++column) {
+            if (grid->isColumnHidden(column) || column == int(PartsColumn::Desc) ||
+                column == int(PartsColumn::ImportedDesc))
+                continue;
+            for (int row = 0; row < grid->model()->rowCount(); ++row) {
+                const QString text = grid->model()->index(row, column).data().toString();
+                QVERIFY2(values.horizontalAdvance(text) < header->sectionSize(column), qPrintable(text));
+            }
+        }
+        if (admin) {
+            QVERIFY(!grid->isColumnHidden(int(PartsColumn::ImportedDesc)));
+            QCOMPARE(grid->model()->headerData(int(PartsColumn::ImportedDesc), Qt::Horizontal).toString(),
+                     QStringLiteral("Imported Pentrac Description")); // the test book's part numbers
+            QVERIFY(!grid->isColumnHidden(int(PartsColumn::Multiplier)));
+            // "Rod Multi- plier" takes more than one line.
+            QVERIFY(header->height() > 2 * QFontMetrics(header->font()).height());
+        }
+    }
+
+    void groupLookUpGoesByCode() {
+        TestEnvironment env;
+        env.addMarker(Marker::Admin);
+        InstallDefaultBook(env);
+        TfrmPriceView window;
+        QVERIFY(ShowWithDefaultBook(window, env));
+        auto* grid = window.findChild<QTableView*>(QStringLiteral("tvParts"));
+        auto* delegate = qobject_cast<PartsGridDelegate*>(grid->itemDelegate());
+        QWidget parent;
+        std::unique_ptr<QWidget> editor(
+            delegate->createEditor(&parent, {}, grid->model()->index(0, int(PartsColumn::PNGroupName))));
+        const QAbstractItemModel* groups = qobject_cast<QComboBox*>(editor.get())->model();
+        QVERIFY(groups->rowCount() > 2);
+        for (int row = 1; row < groups->rowCount(); ++row)
+            QVERIFY(groups->index(row - 1, 0).data().toString() < groups->index(row, 0).data().toString());
+
+        // The filter box's group list opens wide enough to show every entry whole.
+        auto* filterGroups = window.findChild<QComboBox*>(QStringLiteral("cb_Groups"));
+        QVERIFY(filterGroups->count() > 2);
+        for (int row = 0; row < filterGroups->count(); ++row)
+            QVERIFY2(filterGroups->fontMetrics().horizontalAdvance(filterGroups->itemText(row)) <
+                         filterGroups->view()->minimumWidth(),
+                     qPrintable(filterGroups->itemText(row)));
+    }
+
+    // The oldest books of the Pentrac system have no category list; the imported description
+    // column is named after the book's part numbers.
+    void bookSystemShapesCategoryListAndCaptions_data() {
+        QTest::addColumn<QVariant>("version");
+        QTest::addColumn<bool>("pentrac");
+        QTest::addColumn<bool>("categories");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("old Pentrac book") << QVariant() << true << false << "Imported Pentrac Description";
+        QTest::newRow("old Zorvan book") << QVariant() << false << true << "Imported Zorvan Description";
+        QTest::newRow("Pentrac book") << QVariant(11300) << true << true << "Imported Pentrac Description";
+    }
+    void bookSystemShapesCategoryListAndCaptions() {
+        QFETCH(QVariant, version);
+        QFETCH(bool, pentrac);
+        QFETCH(bool, categories);
+        QFETCH(QString, caption);
+        TestEnvironment env;
+        const QString book = InstallDefaultBook(env);
+        MakeTestBook(book, version);
+        QVERIFY(ExecOnBook(book, QStringLiteral("UPDATE System SET Pentrac = ?"), {pentrac ? 1 : 0}));
+        TfrmPriceView window;
+        QVERIFY(ShowWithDefaultBook(window, env));
+        QCOMPARE(window.findChild<QComboBox*>(QStringLiteral("cb_Categories"))->isVisible(), categories);
+        QCOMPARE(window.findChild<QTableView*>(QStringLiteral("tvParts"))
+                     ->model()
+                     ->headerData(int(PartsColumn::ImportedDesc), Qt::Horizontal)
+                     .toString(),
+                 caption);
+    }
+
+    // A position saved on a monitor that is no longer there comes back onto the screen, and
+    // "Include zero priced items" leaves the keyboard in the grid.
+    void windowStaysOnTheScreen() {
+        TestEnvironment env;
+        InstallDefaultBook(env);
+        Settings().setText(QStringLiteral("Settings"), QStringLiteral("Left"), QStringLiteral("9000"));
+        Settings().setText(QStringLiteral("Settings"), QStringLiteral("Top"), QStringLiteral("7000"));
+        TfrmPriceView window;
+        QVERIFY(ShowWithDefaultBook(window, env));
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        QVERIFY2(screen.contains(window.frameGeometry().topLeft()), qPrintable(QString::number(window.x())));
+        window.menus().action(QStringLiteral("mnuOptionsIncludeZero"))->trigger();
+        QCOMPARE(window.focusWidget(), window.findChild<QTableView*>(QStringLiteral("tvParts")));
+    }
+
     void missingBookOpensThePicker() {
         TestEnvironment env;
         QFile::remove(InstallDefaultBook(env));
@@ -343,5 +602,23 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestPriceView)
+// The window is tried on a screen of 1400 by 1000 pixels, wider than the window's first size, so
+// that a window that needs to grow can.
+int main(int argc, char** argv) {
+    QTemporaryDir folder;
+    const QString config = folder.filePath(QStringLiteral("screen.json"));
+    QFile file(config);
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(R"({"screens": [{"name": "Screen", "x": 0, "y": 0, "width": 1400, "height": 1000,
+                       "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})") < 0)
+        return 1;
+    file.close();
+    if (qEnvironmentVariable("QT_QPA_PLATFORM") == QLatin1String("offscreen"))
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.toUtf8());
+    QApplication app(argc, argv);
+    TestPriceView test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_PriceView.moc"
