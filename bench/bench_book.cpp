@@ -1,72 +1,46 @@
-// Opening and searching a demo price book of 100,000 parts the way the main window does, each
-// against the bare SQLCipher API in the same run:
-//   1. a search refresh (two words with synonyms and a category) through RefreshParts into the
-//      grid's model, against the same SQL and values stepped through sqlite3, every column read;
-//   2. opening the book (DefineDB to the first rows in the model), against a bare read of the
-//      whole Parts table (open, key, every row and column);
-//   3. the resident memory of the process with the book open.
+// What users wait for with the demo price book of 100,000 parts, each against the bare engine
+// measured in the same run:
+//   1. opening the book in a fresh process, as the program starts: each run is a child process
+//      that runs DefineDB and the grid's model, against a child that opens the book through the
+//      sqlite3 API (deriving its key as the program must) and reads the same query:
+//        first rows on screen   <= 1.2 x the bare open and its first 100 rows;
+//        the whole list ready   <= 1.5 x the bare open and every row;
+//   2. the resident memory of the program's child with the book open (< 250 MB);
+//   3. halvorn-pricing-cli search ... --csv as a whole process, against a bare C program
+//      (bench_bare_search) that runs the same query and prints the same bytes; the two outputs
+//      are compared before anything is timed (<= 1.3 x).
 //
-//   bench_book [--parts N] [--runs N] [--words "ELBOW BLACK"] [--category 03]
-//
-// The book is written by a child process, so that the memory figure holds only what opening it
-// costs, not the generator's leftovers.
+//   bench_book [--parts N] [--runs N]
 
-#include "app/AppState.h"
-#include "app/SettingsStore.h"
-#include "app/StartUp.h"
+#include "book/EngineSetup.h"
 #include "book/FilterOnlyHost.h"
 #include "book/FormatVersion.h"
 #include "book/PartsQuery.h"
 #include "book/PriceBookOpener.h"
 #include "book/SearchFilters.h"
 #include "book/TDBmod.h"
-#include "demo/DemoData.h"
 #include "engine/Connection.h"
 #include "engine/DataSet.h"
-#include "engine/SchemaFiles.h"
 #include "shared/ScriptedPrompter.h"
 #include "view/PartsTableModel.h"
 
-#include "BareRows.h"
+#include "BenchDemo.h"
 
-#include <sqlcipher/sqlite3.h>
-
-#include <QCoreApplication>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QFileInfo>
-#include <QProcess>
+#include <QEventLoop>
 #include <QTemporaryDir>
 
-#include <algorithm>
-#include <cstdio>
 #include <memory>
-#include <vector>
 
 namespace {
 
-constexpr int ScreenRows = 40; // the rows a grid shows at once
-// PrbComp.mdb, the book for its categories, Groups.mdb and GroupsInit.mdb for their versions,
-// Groups.mdb for its groups, the book for its parts.
-constexpr int KeyedOpensOfDefineDB = 6;
+constexpr int ScreenRows = 40;     // the rows a grid shows at once
+constexpr int BareFirstRows = 100; // the first rows of the bare side
+constexpr double FirstRowsTarget = 1.2;
+constexpr double FullListTarget = 1.5;
+constexpr double MemoryTargetMb = 250;
+constexpr double CommandTarget = 1.3;
 
-// The main window's side: the filters it holds, and the model reset after every refresh.
-class BenchHost final : public FilterOnlyHost {
-public:
-    void setModel(PartsTableModel* model) { m_model = model; }
-
-    void bookRefreshed(const BookState& state) override {
-        const FormatVersion::Features features = FormatVersion::featuresOf(state.formatVersion);
-        if (m_model)
-            m_model->reset(features.partNumberField());
-    }
-
-private:
-    PartsTableModel* m_model = nullptr;
-};
-
-// The grid paints its first screen: every shown cell of the first rows.
+// The grid paints its first screen: every cell of the first rows, as text.
 quint64 PaintFirstRows(const PartsTableModel& model) {
     quint64 checksum = 0;
     const int rows = std::min(ScreenRows, model.rowCount());
@@ -76,318 +50,338 @@ quint64 PaintFirstRows(const PartsTableModel& model) {
     return checksum;
 }
 
-// The floor: the statement through the C API, its values bound, every column of every row read.
-qint64 BareQuery(sqlite3* db, const QString& sql, const QVariantList& params, quint64& checksum) {
-    sqlite3_stmt* stmt = nullptr;
-    const QByteArray text = sql.toUtf8();
-    if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK) {
-        std::fprintf(stderr, "bare prepare: %s\n", sqlite3_errmsg(db));
-        return -1;
+// The main window's side: the model reset after every refresh, the first rows painted when the
+// opening shows them.
+class OpeningHost final : public FilterOnlyHost {
+public:
+    OpeningHost(PartsTableModel& model, QElapsedTimer& clock)
+        : m_model(model)
+        , m_clock(clock) {}
+    void bookRefreshed(const BookState& state) override {
+        m_model.reset(FormatVersion::featuresOf(state.formatVersion).partNumberField());
     }
-    for (int i = 0; i < params.size(); ++i) {
-        const QVariant& value = params.at(i);
-        switch (value.typeId()) {
-        case QMetaType::Int:
-        case QMetaType::LongLong:
-            sqlite3_bind_int64(stmt, i + 1, value.toLongLong());
-            break;
-        case QMetaType::Double:
-            sqlite3_bind_double(stmt, i + 1, value.toDouble());
-            break;
-        default: {
-            const QByteArray bytes = value.toString().toUtf8();
-            sqlite3_bind_text(stmt, i + 1, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
-        }
-        }
+    void showFirstRows() override {
+        checksum += PaintFirstRows(m_model);
+        firstRowsMs = bench::Ms(m_clock);
+        firstRowsCpuMs = bench::CpuMs();
     }
-    return StepAllRows(stmt, checksum);
-}
+    double firstRowsMs = -1;
+    double firstRowsCpuMs = -1;
+    quint64 checksum = 0;
 
-// Opens the file as the program does (key, then a first read), runs the query, closes.
-qint64 BareOpenAndRead(const QString& path, const QString& password, const QString& sql, quint64& checksum) {
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
-        return -1;
+private:
+    PartsTableModel& m_model;
+    QElapsedTimer& m_clock;
+};
+
+// The program's child: DefineDB until the first rows are painted and until every row is in the
+// grid, then the memory with the book open. Prints "first full rows rss firstCpu fullCpu" and the
+// opening's SQL (processor times from the start of the opening).
+int ChildOpen(const bench::Folders& folders) {
+    // The program sets the engine up first thing (main), long before its window opens a book (the
+    // splash alone stays a second and a half): the opening starts with it ready.
+    ConnectEngineToProgram(WindowCacheKiB);
+    sqlite3_initialize();
+    bench::UseFolders(folders);
+    ScriptedPrompter prompter;
+    PrompterScope prompterScope(prompter);
+    QElapsedTimer clock;
+    TDBmod dbmod;
+    PartsTableModel model(dbmod.adsParts);
+    OpeningHost host(model, clock);
+    PriceBookOpener opener(dbmod, App(), host);
+    const double cpuBefore = bench::CpuMs();
+    clock.start();
+    opener.DefineDB();
+    if (model.readingRows()) {
+        QEventLoop loop;
+        QObject::connect(&model, &PartsTableModel::allRowsRead, &loop, &QEventLoop::quit);
+        loop.exec();
     }
-    const QByteArray key = password.toUtf8();
-    sqlite3_key(db, key.constData(), int(key.size()));
-    const qint64 rows = BareQuery(db, sql, {}, checksum);
-    sqlite3_close(db);
-    return rows;
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-double Ms(const QElapsedTimer& timer) {
-    return double(timer.nsecsElapsed()) / 1e6;
-}
-
-// Resident and peak memory of this process, in MB.
-std::pair<double, double> ResidentMemory() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    double rss = -1;
-    double peak = -1;
-    if (!status.open(QIODevice::ReadOnly))
-        return {rss, peak};
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        const auto kb = [&line] { return line.simplified().split(' ').value(1).toDouble() / 1024.0; };
-        if (line.startsWith("VmRSS:"))
-            rss = kb();
-        else if (line.startsWith("VmHWM:"))
-            peak = kb();
-    }
-    return {rss, peak};
-}
-
-// The child's work: the book and the material database (for its synonyms).
-int WriteDemo(const QString& folder, int parts) {
-    DemoOptions options;
-    options.parts = parts;
-    if (auto done = DemoData::writeBook(folder + QLatin1String(DemoData::BookName), options); !done) {
-        std::fprintf(stderr, "%s\n", qPrintable(done.error()));
+    const double fullMs = bench::Ms(clock);
+    const double fullCpuMs = bench::CpuMs() - cpuBefore;
+    if (!opener.bookOpen() || host.firstRowsMs < 0) {
+        std::fprintf(stderr, "the book did not open: %s\n", qPrintable(prompter.last().text));
         return 1;
     }
-    if (auto done = DemoData::writeMaterialDatabase(folder + QStringLiteral("Matl.mdb"), options); !done) {
-        std::fprintf(stderr, "%s\n", qPrintable(done.error()));
-        return 1;
-    }
+    std::printf("%.3f %.3f %d %.1f %.3f %.3f %llu\n%s\n", host.firstRowsMs, fullMs, model.rowCount(),
+                bench::ResidentMemory().first, host.firstRowsCpuMs - cpuBefore, fullCpuMs,
+                static_cast<unsigned long long>(host.checksum), qPrintable(dbmod.adsParts.sql()));
     return 0;
 }
 
-struct OpenBook {
-    std::unique_ptr<TDBmod> dbmod = std::make_unique<TDBmod>();
-    BenchHost host;
-    std::unique_ptr<PartsTableModel> model;
-    std::unique_ptr<PriceBookOpener> opener;
-
-    OpenBook() {
-        model = std::make_unique<PartsTableModel>(dbmod->adsParts);
-        host.setModel(model.get());
-        opener = std::make_unique<PriceBookOpener>(*dbmod, App(), host);
+// The bare child: open, key, the first rows of the same query, then the rest, every column read.
+int ChildBare(const bench::Folders& folders, const QString& sql) {
+    bench::UseFolders(folders);
+    const QString password = DatabasePassword();
+    const double cpuBefore = bench::CpuMs();
+    QElapsedTimer clock;
+    clock.start();
+    sqlite3* db = bench::BareOpen(folders.book(), password);
+    sqlite3_stmt* stmt = db != nullptr ? bench::BarePrepare(db, sql, {}) : nullptr;
+    if (stmt == nullptr)
+        return 1;
+    const int columns = sqlite3_column_count(stmt);
+    quint64 checksum = 0;
+    qint64 rows = 0;
+    double firstMs = -1;
+    double firstCpuMs = -1;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        for (int c = 0; c < columns; ++c) {
+            const unsigned char* text = sqlite3_column_text(stmt, c);
+            checksum += text != nullptr ? text[0] : 0;
+        }
+        if (++rows == BareFirstRows) {
+            firstMs = bench::Ms(clock);
+            firstCpuMs = bench::CpuMs() - cpuBefore;
+        }
     }
+    sqlite3_finalize(stmt);
+    const double fullMs = bench::Ms(clock);
+    const double fullCpuMs = bench::CpuMs() - cpuBefore;
+    sqlite3_close(db);
+    std::printf("%.3f %.3f %lld %.1f %.3f %.3f %llu\n", firstMs < 0 ? fullMs : firstMs, fullMs, rows,
+                bench::ResidentMemory().first, firstCpuMs < 0 ? fullCpuMs : firstCpuMs, fullCpuMs,
+                static_cast<unsigned long long>(checksum));
+    return 0;
+}
+
+struct ChildFigures {
+    double firstMs = -1;
+    double fullMs = -1;
+    qint64 rows = -1;
+    double rssMb = -1;
+    double firstCpuMs = -1;
+    double fullCpuMs = -1;
+    QString sql;
 };
+
+std::optional<ChildFigures> RunChild(const QStringList& arguments, bool hugePages = true) {
+    QProcess child;
+    if (!hugePages) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HALVORN_NO_HUGE_PAGES"), QStringLiteral("1"));
+        child.setProcessEnvironment(environment);
+    }
+    child.start(QCoreApplication::applicationFilePath(), arguments);
+    if (!child.waitForFinished(600000) || child.exitCode() != 0) {
+        std::fprintf(stderr, "child %s failed: %s\n", qPrintable(arguments.join(u' ')),
+                     child.readAllStandardError().constData());
+        return std::nullopt;
+    }
+    const QList<QByteArray> lines = child.readAllStandardOutput().split('\n');
+    const QList<QByteArray> figures = lines.value(0).split(' ');
+    if (figures.size() < 6)
+        return std::nullopt;
+    return ChildFigures{
+        figures[0].toDouble(), figures[1].toDouble(), figures[2].toLongLong(),          figures[3].toDouble(),
+        figures[4].toDouble(), figures[5].toDouble(), QString::fromUtf8(lines.value(1))};
+}
+
+// One run of a whole process, its output to a file: the time on the clock and its processor time
+// (ms); a negative time when it failed.
+std::pair<double, double> TimedProcess(const QString& program, const QStringList& arguments, const QString& output,
+                                       const QProcessEnvironment& environment) {
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setStandardOutputFile(output);
+    const double cpuBefore = bench::CpuMs(RUSAGE_CHILDREN);
+    QElapsedTimer timer;
+    timer.start();
+    process.start(program, arguments);
+    if (!process.waitForFinished(600000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        std::fprintf(stderr, "%s failed: %s\n", qPrintable(program), process.readAllStandardError().constData());
+        return {-1, -1};
+    }
+    return {bench::Ms(timer), bench::CpuMs(RUSAGE_CHILDREN) - cpuBefore};
+}
+
+QByteArray FileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+struct CommandCase {
+    QStringList words;
+    QString category;
+};
+
+// The query the command line runs for the words and category, composed as it composes it.
+PartsQuery CommandQuery(const bench::Folders& folders, const CommandCase& search, QStringList& columns) {
+    Connection book;
+    (void)book.open(folders.book(), DatabasePassword());
+    DataSet system(&book);
+    int formatVersion = FormatVersion::Legacy;
+    if (system.open(QStringLiteral("SELECT * FROM System")) && !system.isEmpty())
+        formatVersion = FormatVersion::fromSystemField(system.field(QStringLiteral("Version")));
+    const FormatVersion::Features features = FormatVersion::featuresOf(formatVersion);
+    TDBmod dbmod;
+    PartsFilters filters;
+    filters.description = DescriptionFilter(dbmod, {search.words.join(u' '), false, false, false, false});
+    filters.category = CategoryFilter(search.category, formatVersion);
+    filters.sortOrder = features.sortOrder();
+    filters.formatVersion = formatVersion;
+    filters.purchaseOrderVisible = FormatVersion::hasQty(formatVersion);
+    columns = QStringList{QStringLiteral("ID"), features.partNumberField(), QStringLiteral("PentracPartName")};
+    if (!features.legacyLayout())
+        columns << QStringLiteral("Sizes");
+    columns << QStringLiteral("Desc");
+    if (!features.legacyLayout())
+        columns << QStringLiteral("Finish");
+    columns << QStringLiteral("Price");
+    return ComposePartsQuery(filters);
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.value(1) == QLatin1String("--write-demo"))
+        return bench::WriteDemo(bench::FoldersIn(args.value(2)), std::max(1, args.value(3).toInt()));
+    if (args.value(1) == QLatin1String("--child-open"))
+        return ChildOpen(bench::FoldersIn(args.value(2)));
+    if (args.value(1) == QLatin1String("--child-bare"))
+        return ChildBare(bench::FoldersIn(args.value(2)), args.value(3));
     int parts = 100000;
     int runs = 7;
-    QString words = QStringLiteral("ELBOW BLACK");
-    QString category = QStringLiteral("03");
-    const QStringList args = app.arguments();
     for (qsizetype i = 1; i + 1 < args.size(); ++i) {
-        if (args[i] == QLatin1String("--write-demo"))
-            return WriteDemo(args[i + 1], std::max(1, args.value(i + 3).toInt()));
         if (args[i] == QLatin1String("--parts"))
             parts = std::max(1, args[i + 1].toInt());
         if (args[i] == QLatin1String("--runs"))
             runs = std::max(1, args[i + 1].toInt());
-        if (args[i] == QLatin1String("--words"))
-            words = args[i + 1];
-        if (args[i] == QLatin1String("--category"))
-            category = args[i + 1];
     }
     QTemporaryDir root;
-    // Settings, program folder and data stay inside the temporary folder (the child that writes
-    // the book inherits them).
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(root.filePath(QStringLiteral("config"))));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(root.filePath(QStringLiteral("share"))));
-    const QString programFolder = root.filePath(QStringLiteral("program")) + QLatin1Char('/');
-    qputenv("HALVORN_PROGRAM_DIR", QFile::encodeName(programFolder));
-    ScriptedPrompter prompter; // any question is answered No and kept, never waited for
-    PrompterScope prompterScope(prompter);
-
-    // The program folder with its templates, the folders of the settings, and the book.
-    InitProgramState(App(), programFolder, QStringLiteral("2.2.2"));
-    App().dataFolder = root.filePath(QStringLiteral("data")) + QLatin1Char('/');
-    App().prbFolder = root.filePath(QStringLiteral("books")) + QLatin1Char('/');
-    App().defaultPrb = QLatin1String(DemoData::BookName);
-    App().matlPath = App().prbFolder + QStringLiteral("Matl.mdb");
-    for (const QString& folder : {programFolder, App().dataFolder, App().prbFolder})
-        QDir().mkpath(folder);
-    const QString password = DatabasePassword();
-    for (const char* name : {"XPrbComp", "GroupsInit", "PRBCats"}) {
-        const QString schema = QString::fromUtf8(name);
-        if (auto made = CreateDatabaseFromSchema(programFolder + schema + QStringLiteral(".mdb"), schema, password);
-            !made) {
-            std::fprintf(stderr, "%s: %s\n", name, qPrintable(made.error().message));
-            return 1;
-        }
-    }
-    QElapsedTimer timer;
-    timer.start();
-    const int written =
-        QProcess::execute(QCoreApplication::applicationFilePath(), {QStringLiteral("--write-demo"), App().prbFolder,
-                                                                    QStringLiteral("--parts"), QString::number(parts)});
-    if (written != 0) {
-        std::fprintf(stderr, "writing the demo book failed\n");
+    const bench::Folders folders = bench::FoldersIn(root.path());
+    if (!bench::PrepareDemo(folders, parts))
         return 1;
-    }
-    const QString bookPath = App().prbFolder + App().defaultPrb;
-    std::printf("demo book of %d parts written in %.0f ms (%.1f MB)\n", parts, double(timer.elapsed()),
-                double(QFileInfo(bookPath).size()) / 1e6);
-    const auto [baseRss, basePeak] = ResidentMemory();
+    int status = 0;
 
-    // 2. Opening the book. A first opening copies the company and groups templates: it is the
-    // warm-up, so every timed run sees the same files.
-    std::vector<double> opening;
-    std::vector<double> bareOpening;
-    std::vector<double> bareOpeningSql;
-    qint64 openedRows = 0;
-    qint64 tableRows = 0;
-    quint64 checksum = 0;
-    QString openingSql;
-    for (int run = -1; run < runs; ++run) {
-        auto book = std::make_unique<OpenBook>();
-        timer.restart();
-        book->opener->DefineDB();
-        checksum += PaintFirstRows(*book->model);
-        const double openMs = Ms(timer);
-        if (!book->opener->bookOpen() || book->model->rowCount() == 0) {
-            std::fprintf(stderr, "the book did not open: %s\n", qPrintable(prompter.last().text));
-            return 1;
-        }
-        openedRows = book->model->rowCount();
-        openingSql = book->dbmod->adsParts.sql();
-        book.reset();
-
-        timer.restart();
-        tableRows = BareOpenAndRead(bookPath, password, QStringLiteral("SELECT * FROM Parts"), checksum);
-        const double bareMs = Ms(timer);
-        timer.restart();
-        const qint64 sameRows = BareOpenAndRead(bookPath, password, openingSql, checksum);
-        const double bareSqlMs = Ms(timer);
-        if (tableRows <= 0 || sameRows != openedRows) {
-            std::fprintf(stderr, "bare read failed or differs: %lld / %lld rows\n", tableRows, sameRows);
-            return 1;
-        }
-        if (run >= 0) {
-            opening.push_back(openMs);
-            bareOpening.push_back(bareMs);
-            bareOpeningSql.push_back(bareSqlMs);
-        }
-    }
-    // Where the opening's time goes: the key derivation of every keyed connection it opens, the
-    // first read of the book's pages, and reading the parts query into a new DataSet (fresh
-    // memory) or a reopened one (its buffers kept).
-    std::vector<double> keyedOpen;
-    std::vector<double> bareCold;
-    std::vector<double> bareWarm;
-    std::vector<double> freshDataSet;
-    std::vector<double> reopenedDataSet;
-    for (int run = -1; run < runs; ++run) {
-        Connection connection;
-        timer.restart();
-        if (!connection.open(bookPath, password)) {
-            std::fprintf(stderr, "the book did not open\n");
-            return 1;
-        }
-        const double keyMs = Ms(timer);
-        timer.restart();
-        BareQuery(connection.handle(), openingSql, {}, checksum);
-        const double coldMs = Ms(timer);
-        timer.restart();
-        BareQuery(connection.handle(), openingSql, {}, checksum);
-        const double warmMs = Ms(timer);
-        DataSet query(&connection);
-        timer.restart();
-        const bool opened = query.open(openingSql).has_value();
-        const double freshMs = Ms(timer);
-        timer.restart();
-        if (!opened || !query.open(openingSql)) {
-            std::fprintf(stderr, "the opening query failed\n");
-            return 1;
-        }
-        const double reopenMs = Ms(timer);
-        if (run >= 0) {
-            keyedOpen.push_back(keyMs);
-            bareCold.push_back(coldMs);
-            bareWarm.push_back(warmMs);
-            freshDataSet.push_back(freshMs);
-            reopenedDataSet.push_back(reopenMs);
-        }
-    }
-
-    const double openRatio = Median(opening) / Median(bareOpening);
-    std::printf("\nopening the book, median of %d runs (%lld of %lld rows shown)\n"
-                "  DefineDB to the first %d rows in the model  %8.1f ms\n"
-                "  bare open + key + read of the whole table  %8.1f ms   ratio %.2f (target <= 2)\n"
-                "  bare open + key + the opening's own query  %8.1f ms   (%s)\n",
-                runs, openedRows, tableRows, ScreenRows, Median(opening), Median(bareOpening), openRatio,
-                Median(bareOpeningSql), qPrintable(openingSql));
-    std::printf(
-        "  where it goes (medians):\n"
-        "    one keyed open of a file (key derivation, schema read)   %7.1f ms, and DefineDB opens %d\n"
-        "    the opening's query, bare, first on a new Connection     %7.1f ms (decrypts pages into a cache of\n"
-        "      64 MB: PRAGMA cache_size=-65536; compare the bare open above with SQLite's default cache)\n"
-        "    the same again, pages in the connection's cache          %7.1f ms\n"
-        "    into a new DataSet, pages cached                         %7.1f ms\n"
-        "    into the same DataSet again (buffers kept)               %7.1f ms\n",
-        Median(keyedOpen), KeyedOpensOfDefineDB, Median(bareCold), Median(bareWarm), Median(freshDataSet),
-        Median(reopenedDataSet));
-
-    // 1. The search refresh, on the open book with the synonyms of the material database.
-    OpenBook book;
-    book.opener->DefineDB();
-    book.opener->OpenSynonyms();
-    if (!book.dbmod->adsSynonyms.isOpen()) {
-        std::fprintf(stderr, "the synonyms did not open: %s\n", qPrintable(prompter.last().text));
+    // 1 and 2. Opening. The first run copies the company and groups templates into the data folder:
+    // it is the warm-up, so that every timed run opens the same files (from the file cache).
+    const QStringList openArguments{QStringLiteral("--child-open"), root.path()};
+    auto warmUp = RunChild(openArguments);
+    if (!warmUp || !RunChild({QStringLiteral("--child-bare"), root.path(), warmUp->sql}))
         return 1;
-    }
-    const auto [openRss, openPeak] = ResidentMemory();
-    PartsFilters filters;
-    const SearchChoices choices{words, false, false, book.opener->book().hasDescSpanish, false};
-    filters.description = DescriptionFilter(*book.dbmod, choices);
-    filters.category = CategoryFilter(category, book.opener->book().formatVersion);
-    book.host.setFilters(filters);
-    PartsFilters composed = filters;
-    composed.sortOrder = book.opener->book().sortOrder;
-    composed.formatVersion = book.opener->book().formatVersion;
-    const PartsQuery query = ComposePartsQuery(composed);
-
-    std::vector<double> refresh;
-    std::vector<double> bare;
-    qint64 rows = 0;
-    for (int run = -1; run < runs; ++run) {
-        timer.restart();
-        rows = BareQuery(book.dbmod->aconParts.handle(), query.sql, query.params, checksum);
-        const double bareMs = Ms(timer);
-        timer.restart();
-        if (!book.opener->RefreshParts()) {
-            std::fprintf(stderr, "the refresh failed: %s\n", qPrintable(prompter.last().text));
+    std::vector<double> first, full, bareFirst, bareFull, memory;
+    std::vector<double> firstCpu, fullCpu, bareFirstCpu, bareFullCpu, smallPagesFull, smallPagesFullCpu;
+    for (int run = 0; run < runs; ++run) {
+        const auto program = RunChild(openArguments);
+        const auto bare = RunChild({QStringLiteral("--child-bare"), root.path(), warmUp->sql});
+        const auto smallPages = RunChild(openArguments, false);
+        if (!program || !bare || !smallPages)
+            return 1;
+        if (program->rows != bare->rows || smallPages->rows != bare->rows) {
+            std::fprintf(stderr, "the grid shows %lld rows, the bare query reads %lld\n", program->rows, bare->rows);
             return 1;
         }
-        checksum += PaintFirstRows(*book.model);
-        const double refreshMs = Ms(timer);
-        if (rows != book.model->rowCount() || book.dbmod->adsParts.sql() != query.sql) {
-            std::fprintf(stderr, "the bare query differs: %lld vs %d rows\n", rows, book.model->rowCount());
+        first.push_back(program->firstMs);
+        full.push_back(program->fullMs);
+        memory.push_back(program->rssMb);
+        firstCpu.push_back(program->firstCpuMs);
+        fullCpu.push_back(program->fullCpuMs);
+        bareFirst.push_back(bare->firstMs);
+        bareFull.push_back(bare->fullMs);
+        bareFirstCpu.push_back(bare->firstCpuMs);
+        bareFullCpu.push_back(bare->fullCpuMs);
+        smallPagesFull.push_back(smallPages->fullMs);
+        smallPagesFullCpu.push_back(smallPages->fullCpuMs);
+    }
+    const double firstRatio = bench::Median(first) / bench::Median(bareFirst);
+    const double fullRatio = bench::Median(full) / bench::Median(bareFull);
+    using bench::Median;
+    using bench::Runs;
+    std::printf("\nopening the book in a fresh process, median of %d runs, each a child process (ms; processor\n"
+                "time of all threads in brackets, steadier than the clock on a busy machine)\n"
+                "  query: %s (%lld rows)\n"
+                "  DefineDB until the first %d rows are painted   %8.1f [%6.1f]   (%s)\n"
+                "  bare open, key and the first %d rows          %8.1f [%6.1f]   (%s)\n"
+                "    ratio %.2f [%.2f]   target <= %.1f   %s\n",
+                runs, qPrintable(warmUp->sql), warmUp->rows, ScreenRows, Median(first), Median(firstCpu),
+                Runs(first).constData(), BareFirstRows, Median(bareFirst), Median(bareFirstCpu),
+                Runs(bareFirst).constData(), firstRatio, Median(firstCpu) / Median(bareFirstCpu), FirstRowsTarget,
+                bench::Verdict(firstRatio, FirstRowsTarget));
+    std::printf("  DefineDB until every row is in the grid        %8.1f [%6.1f]   (%s)\n"
+                "  bare open, key and every row                   %8.1f [%6.1f]   (%s)\n"
+                "    ratio %.2f [%.2f]   target <= %.1f   %s\n"
+                "  the same opening without huge pages            %8.1f [%6.1f]   (%s)\n"
+                "    ratio to the opening with them %.2f [%.2f] (above 1: they pay)\n",
+                Median(full), Median(fullCpu), Runs(full).constData(), Median(bareFull), Median(bareFullCpu),
+                Runs(bareFull).constData(), fullRatio, Median(fullCpu) / Median(bareFullCpu), FullListTarget,
+                bench::Verdict(fullRatio, FullListTarget), Median(smallPagesFull), Median(smallPagesFullCpu),
+                Runs(smallPagesFull).constData(), Median(smallPagesFull) / Median(full),
+                Median(smallPagesFullCpu) / Median(fullCpu));
+    const double memoryMb = Median(memory);
+    std::printf("\nresident memory of the program's child with the book open (VmRSS)\n"
+                "  %.1f MB   target < %.0f MB   %s\n",
+                memoryMb, MemoryTargetMb, memoryMb < MemoryTargetMb ? "PASS" : "FAIL");
+    if (firstRatio > FirstRowsTarget || fullRatio > FullListTarget || memoryMb >= MemoryTargetMb)
+        status = 2;
+
+    // 3. The command line as a whole process against the bare C program, same bytes first.
+    const QString binFolder = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    const QString cli = binFolder + QStringLiteral("halvorn-pricing-cli");
+    const QString bareProgram = binFolder + QStringLiteral("bench_bare_search");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // Prices in dollars, whatever this machine's locale: the bare program prints them so.
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("en_US.UTF-8"));
+    QProcessEnvironment bareEnvironment = environment;
+    bareEnvironment.insert(QStringLiteral("HALVORN_BENCH_KEY"), DatabasePassword());
+    const QString cliOutput = root.filePath(QStringLiteral("cli.csv"));
+    const QString bareOutput = root.filePath(QStringLiteral("bare.csv"));
+    std::printf("\nhalvorn-pricing-cli search as a whole process, against a bare C program printing the same "
+                "bytes, median of %d runs (ms)\n",
+                runs);
+    for (const CommandCase& search :
+         {CommandCase{{}, {}}, CommandCase{{QStringLiteral("ELBOW"), QStringLiteral("BLACK")}, QStringLiteral("03")}}) {
+        QStringList columns;
+        const PartsQuery query = CommandQuery(folders, search, columns);
+        QStringList cliArguments{QStringLiteral("search"), folders.book()};
+        cliArguments << search.words;
+        if (!search.category.isEmpty())
+            cliArguments << QStringLiteral("--category") << search.category;
+        cliArguments << QStringLiteral("--csv");
+        QStringList bareArguments{folders.book(), columns.join(u','), query.sql};
+        for (const QVariant& value : query.params)
+            bareArguments << value.toString();
+        if (TimedProcess(cli, cliArguments, cliOutput, environment).first < 0 ||
+            TimedProcess(bareProgram, bareArguments, bareOutput, bareEnvironment).first < 0)
+            return 1;
+        const QByteArray cliBytes = FileBytes(cliOutput);
+        const QByteArray bareBytes = FileBytes(bareOutput);
+        if (cliBytes != bareBytes || cliBytes.isEmpty()) {
+            const QList<QByteArray> a = cliBytes.split('\n');
+            const QList<QByteArray> b = bareBytes.split('\n');
+            qsizetype line = 0;
+            while (line < a.size() && line < b.size() && a[line] == b[line])
+                ++line;
+            std::fprintf(stderr, "the outputs differ at line %lld:\n  cli:  %s\n  bare: %s\n",
+                         static_cast<long long>(line + 1), a.value(line).constData(), b.value(line).constData());
             return 1;
         }
-        if (run >= 0) {
-            bare.push_back(bareMs);
-            refresh.push_back(refreshMs);
+        std::vector<double> program, floor, programCpu, floorCpu;
+        for (int run = 0; run < runs; ++run) {
+            const auto [bareMs, bareCpuMs] = TimedProcess(bareProgram, bareArguments, bareOutput, bareEnvironment);
+            const auto [cliMs, cliCpuMs] = TimedProcess(cli, cliArguments, cliOutput, environment);
+            if (bareMs < 0 || cliMs < 0)
+                return 1;
+            floor.push_back(bareMs);
+            program.push_back(cliMs);
+            floorCpu.push_back(bareCpuMs);
+            programCpu.push_back(cliCpuMs);
         }
+        const double ratio = bench::Median(program) / bench::Median(floor);
+        std::printf("  search %s (%lld lines, %.1f MB)\n"
+                    "    halvorn-pricing-cli   %8.1f [%6.1f]   (%s)\n"
+                    "    bare C program        %8.1f [%6.1f]   (%s)\n"
+                    "    ratio %.2f [%.2f]   target <= %.1f   %s\n",
+                    qPrintable(cliArguments.mid(2).join(u' ')), static_cast<long long>(cliBytes.count('\n')),
+                    double(cliBytes.size()) / 1e6, bench::Median(program), bench::Median(programCpu),
+                    bench::Runs(program).constData(), bench::Median(floor), bench::Median(floorCpu),
+                    bench::Runs(floor).constData(), ratio, bench::Median(programCpu) / bench::Median(floorCpu),
+                    CommandTarget, bench::Verdict(ratio, CommandTarget));
+        if (ratio > CommandTarget)
+            status = 2;
     }
-    const double searchRatio = Median(refresh) / Median(bare);
-    std::printf("\nsearch \"%s\" with synonyms in category %s: %lld rows, median of %d runs\n"
-                "  RefreshParts into the model              %8.1f ms\n"
-                "  bare sqlite3, same SQL and values        %8.1f ms   ratio %.2f (target <= 1.5)\n"
-                "  %s\n",
-                qPrintable(words), qPrintable(category), rows, runs, Median(refresh), Median(bare), searchRatio,
-                qPrintable(query.sql));
-
-    // 3. Memory with the book open.
-    const auto [searchRss, searchPeak] = ResidentMemory();
-    std::printf("\nresident memory (VmRSS; peak VmHWM)\n"
-                "  before opening                 %7.1f MB (%7.1f MB)\n"
-                "  book open (%lld rows shown)  %7.1f MB (%7.1f MB)   target < 250 MB\n"
-                "  after the searches             %7.1f MB (%7.1f MB)\n",
-                baseRss, basePeak, openedRows, openRss, openPeak, searchRss, searchPeak);
-    std::printf("(checksum %llu)\n", static_cast<unsigned long long>(checksum));
-    return 0;
+    return status;
 }

@@ -1,165 +1,196 @@
-// Word search over a generated book of 100,000 parts: our DataSet (every row read into memory)
-// against the same SQL stepped through the bare SQLCipher API, reading every column of every row.
+// The main window's search on the demo price book of 100,000 parts, against the bare engine in the
+// same run. The program's side is the path the window takes: RefreshParts with the filter box's
+// words (with the synonyms of the material database) and category, until every row of the result
+// is in the grid's model (the first screen shows long before). The bare side runs the same SQL and
+// values on a sqlite3 connection of its own (the same page cache, the engine's own LIKE) and reads
+// every column of every row. Both must find the same parts in the same order before they are timed.
 //
-//   bench_search [--parts N] [--runs N] [--pattern LIKE-PATTERN]
+//   bench_search [--parts N] [--runs N] [--search "WORDS" CATEGORY]...
+//
+// Target: the search at most 1.2 times the bare engine.
 
-#include "engine/Connection.h"
-#include "engine/DataSet.h"
-#include "engine/Transaction.h"
+#include "book/EngineSetup.h"
+#include "book/FilterOnlyHost.h"
+#include "book/FormatVersion.h"
+#include "book/PartsQuery.h"
+#include "book/PriceBookOpener.h"
+#include "book/SearchFilters.h"
+#include "book/TDBmod.h"
+#include "engine/EngineOptions.h"
+#include "shared/ScriptedPrompter.h"
+#include "view/PartsTableModel.h"
 
-#include "BareRows.h"
+#include "BenchDemo.h"
 
-#include <sqlcipher/sqlite3.h>
-
-#include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTemporaryDir>
 
-#include <algorithm>
-#include <cstdio>
-#include <random>
-#include <vector>
+#include <memory>
 
 namespace {
 
-// Realistic part descriptions of a fire-protection distributor.
-const char* const Kinds[] = {
-    "Elbow 90", "Elbow 45", "Tee",          "Reducing Tee", "Coupling",       "Reducing Coupling", "Cap",
-    "Cross",    "Nipple",   "Union",        "Pipe",         "Flange Adapter", "Butterfly Valve",   "Check Valve",
-    "Outlet",   "Hanger",   "Threaded Rod", "Strut Clamp"};
-const char* const Joints[] = {"Grooved", "Threaded", "Welded", "Flanged", "Plain End"};
-const char* const Finishes[] = {"Black", "Galvanized", "Painted Red", "Sch 10", "Sch 40"};
-const char* const Sizes[] = {"1/2\"",   "3/4\"", "1\"", "1-1/4\"", "1-1/2\"", "2\"",
-                             "2-1/2\"", "3\"",   "4\"", "5\"",     "6\"",     "8\""};
+constexpr double Target = 1.2;
 
-template <typename T, size_t N> const T& Pick(const T (&items)[N], std::mt19937& random) {
-    return items[std::uniform_int_distribution<size_t>(0, N - 1)(random)];
-}
-
-bool MakeBook(Connection& db, int parts) {
-    auto made = db.exec(QStringLiteral("CREATE TABLE Parts (ID INTEGER PRIMARY KEY AUTOINCREMENT, "
-                                       "PentracPartName TEXT, ListNo INTEGER, Desc TEXT, Price REAL, CatNo TEXT)"));
-    if (!made) {
-        std::fprintf(stderr, "%s\n", qPrintable(made.error().message));
-        return false;
+// The main window's side: the filters it holds, and the grid's model reset after every refresh.
+class BenchHost final : public FilterOnlyHost {
+public:
+    explicit BenchHost(PartsTableModel& model)
+        : m_model(model) {}
+    void bookRefreshed(const BookState& state) override {
+        m_model.reset(FormatVersion::featuresOf(state.formatVersion).partNumberField());
     }
-    std::mt19937 random(20240301);
-    Transaction tx(db);
-    const QString insert =
-        QStringLiteral("INSERT INTO Parts (PentracPartName, ListNo, Desc, Price, CatNo) VALUES (?, ?, ?, ?, ?)");
-    for (int i = 0; i < parts; ++i) {
-        const QString desc = QStringLiteral("%1 %2 %3 %4")
-                                 .arg(QLatin1String(Pick(Kinds, random)), QLatin1String(Pick(Joints, random)),
-                                      QLatin1String(Pick(Finishes, random)), QLatin1String(Pick(Sizes, random)));
-        const QString name = QStringLiteral("%1-%2")
-                                 .arg(desc.left(4).toUpper().remove(QLatin1Char(' ')))
-                                 .arg(i, 6, 10, QLatin1Char('0'));
-        const int listNo = std::uniform_int_distribution<int>(1, 5000)(random);
-        const double price = std::uniform_int_distribution<int>(50, 250000)(random) / 100.0;
-        const QString catNo =
-            QStringLiteral("%1").arg(std::uniform_int_distribution<int>(1, 40)(random), 2, 10, QLatin1Char('0'));
-        auto row = db.exec(insert, {name, listNo, desc, price, catNo});
-        if (!row) {
-            std::fprintf(stderr, "%s\n", qPrintable(row.error().message));
-            return false;
-        }
-    }
-    return tx.commit().has_value();
+
+private:
+    PartsTableModel& m_model;
+};
+
+// The window's event loop until every row of the query is in the model.
+void WaitForAllRows(PartsTableModel& model) {
+    if (!model.readingRows())
+        return;
+    QEventLoop loop;
+    QObject::connect(&model, &PartsTableModel::allRowsRead, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
-// The floor: the same statement through the C API, every column of every row read.
-qint64 BareQuery(sqlite3* db, const QByteArray& sql, const QByteArray& pattern, quint64& checksum) {
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &stmt, nullptr) != SQLITE_OK)
-        return -1;
-    sqlite3_bind_text(stmt, 1, pattern.constData(), int(pattern.size()), SQLITE_TRANSIENT);
-    return StepAllRows(stmt, checksum);
+// The IDs of the bare result, in order; every column of every row read.
+std::vector<qint64> BareIds(sqlite3* db, const PartsQuery& query, quint64& checksum) {
+    std::vector<qint64> ids;
+    sqlite3_stmt* stmt = bench::BarePrepare(db, query.sql, query.params);
+    if (stmt == nullptr)
+        return ids;
+    int idColumn = -1;
+    for (int c = 0; c < sqlite3_column_count(stmt); ++c)
+        if (qstricmp(sqlite3_column_name(stmt, c), "ID") == 0)
+            idColumn = c;
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+        ids.push_back(sqlite3_column_int64(stmt, idColumn));
+    sqlite3_finalize(stmt);
+    checksum += ids.size();
+    return ids;
 }
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+struct Search {
+    QString words;
+    QString category;
+};
 
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    int parts = 100000;
-    int runs = 9;
-    QStringList patterns = {QStringLiteral("%grooved%"), QStringLiteral("%elbow%galv%"), QStringLiteral("%")};
     const QStringList args = app.arguments();
+    if (args.value(1) == QLatin1String("--write-demo"))
+        return bench::WriteDemo(bench::FoldersIn(args.value(2)), std::max(1, args.value(3).toInt()));
+    int parts = 100000;
+    int runs = 7;
+    std::vector<Search> searches;
     for (qsizetype i = 1; i + 1 < args.size(); ++i) {
-        if (args[i] == QLatin1String("--pattern"))
-            patterns = QStringList{args[i + 1]};
         if (args[i] == QLatin1String("--parts"))
             parts = std::max(1, args[i + 1].toInt());
         if (args[i] == QLatin1String("--runs"))
             runs = std::max(1, args[i + 1].toInt());
+        if (args[i] == QLatin1String("--search"))
+            searches.push_back({args[i + 1], args.value(i + 2)});
     }
+    if (searches.empty())
+        searches = {{QStringLiteral("ELBOW BLACK"), QStringLiteral("03")},
+                    {QStringLiteral("PIPE"), QString()},
+                    {QStringLiteral("válvula"), QString()},
+                    {QString(), QString()}};
 
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("bench.prb"));
-    Connection db;
-    // A key of the benchmark's own: the file is encrypted like a book, without the program's password.
-    if (auto opened = db.open(path, QStringLiteral("bench-key"), Connection::OpenMode::Create); !opened) {
-        std::fprintf(stderr, "%s\n", qPrintable(opened.error().message));
+    // The window's cache size, its pages from the heap: memory reserved for the page cache is one
+    // pool for the whole process, which the program's connection to the book would fill, leaving
+    // the bare connection to recycle its pages on every run (a floor three times too slow). Once
+    // the book is cached the program's search allocates no pages, so its time is the same either
+    // way; the reserved pool pays on the first open, which bench_book measures.
+    EngineOptions::setCacheKiB(WindowCacheKiB);
+    QTemporaryDir root;
+    const bench::Folders folders = bench::FoldersIn(root.path());
+    ScriptedPrompter prompter; // any question is answered No and kept, never waited for
+    PrompterScope prompterScope(prompter);
+    if (!bench::PrepareDemo(folders, parts))
+        return 1;
+
+    TDBmod dbmod;
+    PartsTableModel model(dbmod.adsParts);
+    BenchHost host(model);
+    PriceBookOpener opener(dbmod, App(), host);
+    opener.DefineDB();
+    opener.OpenSynonyms();
+    WaitForAllRows(model);
+    if (!opener.bookOpen() || !dbmod.adsSynonyms.isOpen()) {
+        std::fprintf(stderr, "the book or its synonyms did not open: %s\n", qPrintable(prompter.last().text));
         return 1;
     }
-    QElapsedTimer timer;
-    timer.start();
-    if (!MakeBook(db, parts))
+    sqlite3* bare = bench::BareOpen(folders.book(), DatabasePassword(), WindowCacheKiB);
+    if (bare == nullptr)
         return 1;
-    std::printf("generated %d parts in %.0f ms (encrypted file)\n", parts, double(timer.elapsed()));
 
-    const QString sql = QStringLiteral("SELECT * FROM Parts WHERE Desc LIKE ? ORDER BY ListNo, PentracPartName");
     int status = 0;
-    // The program reopens the same data set for every search (the parts grid): that is the case
-    // the target is for. A data set made new for each query is shown too: it also pays for
-    // mapping fresh memory.
-    for (const QString& pattern : patterns) {
-        std::vector<double> reopened;
-        std::vector<double> fresh;
-        std::vector<double> bare;
-        qint64 rows = 0;
-        quint64 checksum = 0;
-        DataSet grid(&db);
-        auto timedOpen = [&](DataSet& ds) {
-            timer.restart();
-            if (auto opened = ds.open(sql, {pattern}); !opened) {
-                std::fprintf(stderr, "%s\n", qPrintable(opened.error().message));
-                return -1.0;
-            }
-            return double(timer.nsecsElapsed()) / 1e6;
-        };
-        // One warm-up of each, then alternate so all see the same cache state.
+    quint64 checksum = 0;
+    std::printf("\nsearch refresh into the grid against the bare engine, median of %d runs (ms)\n", runs);
+    for (const Search& search : searches) {
+        PartsFilters filters;
+        const SearchChoices choices{search.words, false, false, opener.book().hasDescSpanish, false};
+        filters.description = DescriptionFilter(dbmod, choices);
+        filters.category = CategoryFilter(search.category, opener.book().formatVersion);
+        host.setFilters(filters);
+        PartsFilters composed = filters;
+        composed.sortOrder = opener.book().sortOrder;
+        composed.formatVersion = opener.book().formatVersion;
+        const PartsQuery query = ComposePartsQuery(composed);
+
+        // The same parts in the same order, first.
+        if (!opener.RefreshParts()) {
+            std::fprintf(stderr, "the refresh failed: %s\n", qPrintable(prompter.last().text));
+            return 1;
+        }
+        WaitForAllRows(model);
+        const std::vector<qint64> expected = BareIds(bare, query, checksum);
+        std::vector<qint64> shown;
+        for (int row = 0; row < model.rowCount(); ++row)
+            shown.push_back(model.idAt(row));
+        if (shown != expected || dbmod.adsParts.sql() != query.sql) {
+            std::fprintf(stderr, "\"%s\": the grid shows %zu parts, the bare engine finds %zu (or other ones)\n",
+                         qPrintable(search.words), shown.size(), expected.size());
+            return 1;
+        }
+
+        std::vector<double> program;
+        std::vector<double> floor;
+        QElapsedTimer timer;
         for (int run = -1; run < runs; ++run) {
             timer.restart();
-            rows = BareQuery(db.handle(), sql.toUtf8(), pattern.toUtf8(), checksum);
-            const double bareMs = double(timer.nsecsElapsed()) / 1e6;
-            const double reopenedMs = timedOpen(grid);
-            DataSet single(&db);
-            const double freshMs = timedOpen(single);
-            if (reopenedMs < 0 || freshMs < 0)
-                return 1;
-            if (rows != grid.recordCount() || rows != single.recordCount()) {
-                std::fprintf(stderr, "row counts differ: %lld vs %lld\n", rows, qint64(grid.recordCount()));
+            sqlite3_stmt* stmt = bench::BarePrepare(bare, query.sql, query.params);
+            const qint64 rows = stmt != nullptr ? StepAllRows(stmt, checksum) : -1;
+            const double bareMs = bench::Ms(timer);
+            timer.restart();
+            const bool refreshed = opener.RefreshParts();
+            WaitForAllRows(model);
+            const double programMs = bench::Ms(timer);
+            if (!refreshed || rows != qint64(expected.size()) || model.rowCount() != rows) {
+                std::fprintf(stderr, "a timed run found other rows\n");
                 return 1;
             }
             if (run >= 0) {
-                bare.push_back(bareMs);
-                reopened.push_back(reopenedMs);
-                fresh.push_back(freshMs);
+                floor.push_back(bareMs);
+                program.push_back(programMs);
             }
         }
-        const double ratio = Median(reopened) / Median(bare);
-        std::printf("LIKE '%s': %lld of %d rows, median of %d runs\n"
-                    "  bare sqlite3 %.1f ms; DataSet reopened %.1f ms, ratio %.2f (target <= 1.5); "
-                    "new DataSet %.1f ms, ratio %.2f\n",
-                    qPrintable(pattern), rows, parts, runs, Median(bare), Median(reopened), ratio, Median(fresh),
-                    Median(fresh) / Median(bare));
-        if (ratio > 1.5)
+        const double ratio = bench::Median(program) / bench::Median(floor);
+        std::printf("  \"%s\"%s%s: %zu rows\n"
+                    "    RefreshParts until every row is in the grid  %8.1f   (%s)\n"
+                    "    bare engine, same SQL and values             %8.1f   (%s)\n"
+                    "    ratio %.2f   target <= %.1f   %s\n",
+                    qPrintable(search.words), search.category.isEmpty() ? "" : " in category ",
+                    qPrintable(search.category), expected.size(), bench::Median(program),
+                    bench::Runs(program).constData(), bench::Median(floor), bench::Runs(floor).constData(), ratio,
+                    Target, bench::Verdict(ratio, Target));
+        if (ratio > Target)
             status = 2;
     }
+    sqlite3_close(bare);
+    std::printf("(checksum %llu)\n", static_cast<unsigned long long>(checksum));
     return status;
 }

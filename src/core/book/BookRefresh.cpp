@@ -89,7 +89,8 @@ bool PriceBookOpener::RefreshParts() {
     parts.setSql(query.sql);
     parts.setParams(query.params);
     m_app.lastQueryText = query.sql;
-    const auto result = parts.open();
+    // The grid shows its first screen as soon as it is read; the rest follows (PartsTableModel).
+    const auto result = parts.openFirstRows(FirstScreenRows);
     bool opened = result.has_value();
     if (!opened && IsDamageError(result.error()))
         m_damageFound = true;
@@ -112,11 +113,9 @@ bool PriceBookOpener::RefreshParts() {
         }
     }
     if (!opened)
-        ShowMessageBox(QStringLiteral("Unable to open file:\r\n") + m_app.defaultPrb +
-                           QStringLiteral("\r\n\r\nFile may be corrupted and need to be replaced."),
-                       QStringLiteral("Data problem"), MessageStyle::IconWarning);
+        PartsReadFailed();
 
-    m_book.rows = opened ? int(parts.recordCount()) : 0;
+    m_book.rows = opened ? int(parts.fetchedCount()) : 0;
     // Told by the query's fields, so that a filter that leaves no rows (no price differences) keeps
     // the Old Prices menu that turns it off again.
     m_book.oldPricesAvailable = opened && parts.hasField(QStringLiteral("PriceOther"));
@@ -130,6 +129,21 @@ bool PriceBookOpener::RefreshParts() {
     m_app.lastQueryText.clear();
     m_host.bookRefreshed(m_book);
     return opened;
+}
+
+void PriceBookOpener::PartsReadFailed() {
+    // Damage met while the rest of the rows is read goes to the repair question, as damage met
+    // by the first rows does.
+    const auto& error = m_db.adsParts.fetchError();
+    if (error && IsDamageError(*error) && m_repairOffered && !m_repairAttempted && !m_inDefineDB) {
+        m_damageFound = true;
+        m_app.lastQueryText.clear();
+        repairAfterRefresh();
+        return;
+    }
+    ShowMessageBox(QStringLiteral("Unable to open file:\r\n") + m_app.defaultPrb +
+                       QStringLiteral("\r\n\r\nFile may be corrupted and need to be replaced."),
+                   QStringLiteral("Data problem"), MessageStyle::IconWarning);
 }
 
 void PriceBookOpener::clearLeftoverQuantities() {

@@ -5,5 +5,8 @@
 
 void ConnectEngineToProgram(int cacheKiB) {
     EngineOptions::setCacheKiB(cacheKiB);
+    // A large cache is filled at once when a book opens: its memory comes in large pages.
+    if (cacheKiB > CommandCacheKiB)
+        (void)EngineOptions::reservePageCache(cacheKiB);
     EngineOptions::setQueryObserver([](const QString& sql) { App().lastQueryText = sql; });
 }

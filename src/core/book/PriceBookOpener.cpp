@@ -139,16 +139,12 @@ void PriceBookOpener::DefineDB() {
         m_repairAttempted = false;
     });
     TraceLine(QStringLiteral("DefineDB called"));
-    // The keys of the files opened below are derived in the background meanwhile, in the order
-    // of opening; the company database may still be its template.
-    {
-        const QString company = m_app.dataFolder + QStringLiteral("PrbComp.mdb");
-        PrefetchKeys({QFileInfo::exists(company) ? company : m_app.programFolder + QStringLiteral("XPrbComp.mdb"),
-                      m_app.prbFolder + m_app.defaultPrb, m_app.dataFolder + QStringLiteral("Groups.mdb"),
-                      m_app.programFolder + QStringLiteral("GroupsInit.mdb")},
-                     DatabasePassword());
-    }
+    // Every file opened here costs a slow key derivation. The book's comes first, alone: the
+    // first rows of the book are on screen before the company and groups databases are opened,
+    // and their keys are derived while the rest of the rows is read (see openCompanions).
     m_continue = true;
+    m_companyPending = false;
+    m_groupsPending = true;
     m_host.setEmptyGridText(QStringLiteral("No Data to display"));
 
     // 2-3: the company database, copied from its template at the first start.
@@ -160,8 +156,7 @@ void PriceBookOpener::DefineDB() {
             QFile::remove(companyTemplate);
     }
     if (QFileInfo::exists(companyPath)) {
-        if (!openCompanyDatabase())
-            return;
+        m_companyPending = true;
     } else if (m_app.admin) {
         TraceLine(QStringLiteral("Missing admin files"));
         m_host.setBusy(false);
@@ -189,6 +184,7 @@ void PriceBookOpener::DefineDB() {
     } else if (m_app.defaultPrb.isEmpty()) {
         TraceLine(QStringLiteral("Send to Select PRB 1"));
         m_host.postSelectPriceBook();
+        openCompanions(false);
         return;
     }
 
@@ -203,11 +199,13 @@ void PriceBookOpener::DefineDB() {
         m_host.postSelectPriceBook();
         TraceLine(QStringLiteral("Hide Splash"));
         m_host.closeSplash();
+        openCompanions(false);
         return;
     }
     if (m_app.defaultPrb.isEmpty()) {
         TraceLine(QStringLiteral("Send to Select PRB 3"));
         m_host.postSelectPriceBook();
+        openCompanions(false);
         return;
     }
     TraceLine(QStringLiteral("Check Temp Location"));
@@ -223,6 +221,7 @@ void PriceBookOpener::DefineDB() {
         m_db.aconParts.close();
         if (!offerConversion(path)) {
             bookOpenFailed();
+            openCompanions(false);
             return;
         }
     }
@@ -241,15 +240,15 @@ void PriceBookOpener::DefineDB() {
         PRBException(path);
     }
 
-    // 11: the groups database.
-    if (m_continue)
-        openGroups();
+    // The groups database is opened when the book's categories could be read, after the parts.
+    const bool withGroups = m_continue;
 
     // 12: the parts.
     m_db.aconParts.close();
     if (m_app.defaultPrb.isEmpty()) {
         TraceLine(QStringLiteral("Send to Select PRB 4"));
         m_host.postSelectPriceBook();
+        openCompanions(withGroups);
         return;
     }
     path = m_app.prbFolder + m_app.defaultPrb;
@@ -258,6 +257,7 @@ void PriceBookOpener::DefineDB() {
         m_app.defaultPrb.clear();
         TraceLine(QStringLiteral("Send to Select PRB 5"));
         m_host.postSelectPriceBook();
+        openCompanions(withGroups);
         return;
     }
     if (m_app.admin)
@@ -288,6 +288,7 @@ void PriceBookOpener::DefineDB() {
             repairAndConnect();
             if (!m_continue) {
                 bookOpenFailed();
+                openCompanions(withGroups);
                 return;
             }
             refreshed = RefreshParts();
@@ -296,8 +297,16 @@ void PriceBookOpener::DefineDB() {
             TraceLine(QStringLiteral("Send to Select PRB 6"));
             m_host.postSelectPriceBook();
             bookOpenFailed();
+            openCompanions(withGroups);
             return;
         }
+        m_host.showFirstRows();
+    }
+    if (!openCompanions(withGroups))
+        return;
+    if (!m_continue)
+        m_db.aconParts.close();
+    if (m_db.aconParts.isOpen()) {
         m_suspendRefresh = true;
         m_host.fillFilterLists();
         if (m_book.formatVersion >= 10600)
@@ -315,6 +324,30 @@ void PriceBookOpener::DefineDB() {
     FinishProgramLog(m_app, m_db.aconParts.isOpen() ? m_db.aconParts.path() : QString());
     m_host.keepOnMonitor();
     m_host.postPoTotals();
+}
+
+bool PriceBookOpener::openCompanions(bool withGroups) {
+    const QString password = DatabasePassword();
+    QStringList keys;
+    if (m_companyPending)
+        keys << m_app.dataFolder + QStringLiteral("PrbComp.mdb");
+    if (withGroups && m_groupsPending)
+        keys << m_app.dataFolder + QStringLiteral("Groups.mdb")
+             << m_app.programFolder + QStringLiteral("GroupsInit.mdb");
+    PrefetchKeys(keys, password);
+    // The rest of the book's rows is read meanwhile, on this thread.
+    if (m_db.adsParts.isOpen())
+        (void)m_db.adsParts.fetchAll();
+    if (m_companyPending) {
+        m_companyPending = false;
+        if (!openCompanyDatabase())
+            return false;
+    }
+    if (withGroups && m_groupsPending) {
+        m_groupsPending = false;
+        openGroups();
+    }
+    return true;
 }
 
 void PriceBookOpener::PlaceBook(const QString& folder, const QString& fileName) {

@@ -28,8 +28,13 @@ struct BookState {
     bool hasDescSpanish = false;
     bool itemSelectionPossible = false;
     bool oldPricesAvailable = false;
+    // The rows read by the refresh: the first screen (0 when the query found none); the rest
+    // is read while the grid shows them.
     int rows = 0;
 };
+
+// The rows the parts query reads before the grid shows them: more than a screen holds.
+inline constexpr int FirstScreenRows = 100;
 
 // Opens the price book and its companion databases for the main window: the DefineDB request,
 // the refresh of the parts query, the repair questions, the groups update and the synonyms.
@@ -40,6 +45,8 @@ public:
     void DefineDB();
     // Rereads the System row and reopens the parts query; false when the query failed.
     bool RefreshParts();
+    // The parts query failed, at once or while its later rows were read.
+    void PartsReadFailed();
     // The book could not be opened: offer to repair it.
     void PRBException(const QString& path);
     // Replaces Groups.mdb by its newer template, keeping the factors of the groups both have.
@@ -77,6 +84,9 @@ private:
     void bookOpenFailed();
     void showRepairReport();
     void openUnsuccessful();
+    // Opens the company database (when found) and, with `withGroups`, the groups database, once
+    // each per DefineDB; false when the program cannot go on.
+    bool openCompanions(bool withGroups);
     void openGroups();
     void readSystemRow();
     void clearLeftoverQuantities();
@@ -92,6 +102,8 @@ private:
     bool m_inDefineDB = false;
     bool m_repairAttempted = false; // one repair per opening
     bool m_damageFound = false;     // the last refresh met a damaged page
+    bool m_companyPending = false;
+    bool m_groupsPending = false;
 };
 
 // The columns every price book has; a book without one of them cannot be shown.

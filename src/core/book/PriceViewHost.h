@@ -37,6 +37,9 @@ public:
     virtual void applyBookState(bool bookOpen) = 0;
     // After every refresh: labels, options by format version, column visibility, the grid.
     virtual void bookRefreshed(const BookState& state) = 0;
+    // Opening a book: its first rows are in the grid; the window shows them now, while the rest
+    // of the opening goes on.
+    virtual void showFirstRows() {}
     // The saved "Add via Select mode" comes back once a book that allows it is open.
     virtual void restoreSelectMode(const BookState& state) = 0;
     // Keeps the window on its monitor once a book is open.

@@ -13,6 +13,17 @@ SqlCondition DescriptionFilter(const TDBmod& dbmod, const SearchChoices& choices
     return filter;
 }
 
+QString SearchLimitMessage(const SqlCondition& description) {
+    // Every word of the search, and every synonym it brings, is one value of the condition.
+    const qsizetype words = description.params.size();
+    if (words <= MostSearchWords)
+        return {};
+    return QStringLiteral("Too many words to search: a search can hold at most %1 words, synonyms "
+                          "included, and this one has %2.\r\nPlease search with fewer words.")
+        .arg(MostSearchWords)
+        .arg(words);
+}
+
 SqlCondition CategoryFilter(const QString& entry, int formatVersion) {
     const QString code = entry.left(2);
     if (code == QLatin1String("00") || code.trimmed().isEmpty())

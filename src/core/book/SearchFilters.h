@@ -17,6 +17,14 @@ struct SearchChoices {
 // zero-price condition unless zero-priced items are included.
 SqlCondition DescriptionFilter(const TDBmod& dbmod, const SearchChoices& choices);
 
+// The most words, synonyms included, one search may hold. A statement of the engine takes at
+// most 999 values and nests its conditions at most 1000 deep; the other filters need a few.
+inline constexpr int MostSearchWords = 900;
+
+// The message for a description filter of more words than that; empty when it is within it.
+// Such a search is refused rather than run (the engine would fail on it).
+QString SearchLimitMessage(const SqlCondition& description);
+
 // The category filter of a category list entry ("07 : Pipe"); empty for "00" or blank.
 SqlCondition CategoryFilter(const QString& entry, int formatVersion);
 

@@ -247,6 +247,9 @@ std::expected<void, DbError> Connection::openKeyed(const QString& path, QByteArr
         flags |= SQLITE_OPEN_CREATE;
     if (mode == OpenMode::ReadOnly)
         flags = SQLITE_OPEN_READONLY;
+    // A connection is used by one thread at a time: the engine need not lock it on every call
+    // (reading a row's values calls it for every value).
+    flags |= SQLITE_OPEN_NOMUTEX;
     const QByteArray fileName = QFile::encodeName(path);
     int rc = sqlite3_open_v2(fileName.constData(), &m_db, flags, nullptr);
     if (rc != SQLITE_OK) {
@@ -291,7 +294,8 @@ std::expected<void, DbError> Connection::openKeyed(const QString& path, QByteArr
 
 std::expected<void, DbError> Connection::openMemory() {
     close();
-    const int rc = sqlite3_open_v2(":memory:", &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int rc =
+        sqlite3_open_v2(":memory:", &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         close();
         return std::unexpected(DbError{DbErrorKind::Engine, rc, QString::fromUtf8(sqlite3_errstr(rc)), {}});
@@ -437,6 +441,9 @@ std::expected<qint64, DbError> Connection::exec(const QString& sql, const QVaria
     sqlite3_stmt* stmt = prepared->get();
     if (auto bound = bind(stmt, params, named, sql); !bound)
         return std::unexpected(bound.error());
+    // Statements run for their effect write, or end or begin transactions: no read of ours may
+    // still hold the file or see rows change under it.
+    DataSet::finishReads(*this);
     int rc = SQLITE_ROW;
     while (rc == SQLITE_ROW)
         rc = sqlite3_step(stmt);
@@ -450,6 +457,7 @@ std::expected<qint64, DbError> Connection::execScript(const QString& sql) {
     const char* next = text.constData();
     const int before = sqlite3_total_changes(m_db);
     m_lastSql = sql;
+    DataSet::finishReads(*this);
     while (next != nullptr && *next != '\0') {
         sqlite3_stmt* stmt = nullptr;
         const char* tail = nullptr;
@@ -482,6 +490,8 @@ std::expected<QVariant, DbError> Connection::scalar(const QString& sql, const QV
     sqlite3_stmt* stmt = prepared->get();
     if (auto bound = bind(stmt, params, named, sql); !bound)
         return std::unexpected(bound.error());
+    if (sqlite3_stmt_readonly(stmt) == 0)
+        DataSet::finishReads(*this);
     const int rc = sqlite3_step(stmt);
     if (rc == SQLITE_ROW)
         return sqlite3_column_count(stmt) > 0 ? ColumnValue(stmt, 0) : QVariant();

@@ -18,7 +18,8 @@ class DataSet;
 // One open database file (or an in-memory database) over SQLCipher. Every file of the program is
 // keyed with the database password; several connections may hold the same file at once, so the
 // journal is the rollback kind (books live on network shares) and a busy connection waits.
-// The compatibility SQL functions (MID, LEN, VAL) are registered on every connection.
+// The compatibility SQL functions (MID, LEN, VAL) are registered on every connection. A
+// connection and its data sets belong to one thread at a time.
 class Connection {
 public:
     enum class OpenMode {

@@ -6,8 +6,10 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -61,15 +63,6 @@ struct DataSet::Needle {
     QByteArray utf8;
 };
 
-DataSet::DataSet(Connection* connection) {
-    setConnection(connection);
-}
-
-DataSet::~DataSet() {
-    if (m_connection != nullptr)
-        m_connection->detach(this);
-}
-
 void DataSet::setConnection(Connection* connection) {
     if (connection == m_connection)
         return;
@@ -106,8 +99,18 @@ std::expected<void, DbError> DataSet::open(const QString& sql, const QVariantLis
 }
 
 std::expected<void, DbError> DataSet::open() {
+    return openRows(-1);
+}
+
+std::expected<void, DbError> DataSet::openFirstRows(qsizetype rows) {
+    return openRows(std::max<qsizetype>(rows, 1));
+}
+
+std::expected<void, DbError> DataSet::openRows(qsizetype rows) {
     if (auto pending = postPending(); !pending)
         return pending;
+    dropPending();
+    m_fetchError.reset();
     resetRows(true);
     m_state = State::Inactive;
     EngineOptions::notifyQueryOpened(m_sql);
@@ -139,16 +142,12 @@ std::expected<void, DbError> DataSet::open() {
             m_fieldIndex.insert(column.name, c);
         m_columns.push_back(std::move(column));
     }
+    m_store.reset(columnCount, true);
     m_derivedTable = oneTable ? commonTable : QString();
 
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        for (int c = 0; c < columnCount; ++c)
-            m_cells.push_back(cellFromStatement(stmt, c));
-        ++m_rowCount;
-    }
-    if (rc != SQLITE_DONE) {
-        DbError error = m_connection->engineError(rc, m_sql);
+    startReading(std::move(*prepared), columnCount);
+    if (!readRows(rows < 0 ? std::numeric_limits<qsizetype>::max() : rows)) {
+        DbError error = *m_fetchError;
         resetRows(false);
         return std::unexpected(error);
     }
@@ -172,18 +171,16 @@ DataSet::Cell DataSet::cellFromStatement(sqlite3_stmt* stmt, int column) {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
         const int bytes = sqlite3_column_bytes(stmt, column);
         c.type = CellType::Text;
-        c.offset = qint64(m_pool.size());
+        c.bytes = m_store.storeBytes(text, size_t(bytes));
         c.size = quint32(bytes);
-        m_pool.insert(m_pool.end(), text, text + bytes);
         break;
     }
     case SQLITE_BLOB: {
         const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt, column));
         const int bytes = sqlite3_column_bytes(stmt, column);
         c.type = CellType::Blob;
-        c.offset = qint64(m_pool.size());
+        c.bytes = m_store.storeBytes(data, size_t(bytes));
         c.size = quint32(bytes);
-        m_pool.insert(m_pool.end(), data, data + bytes);
         break;
     }
     default:
@@ -210,15 +207,13 @@ DataSet::Cell DataSet::cellFromVariant(const QVariant& value) {
     } else if (value.typeId() == QMetaType::QByteArray) {
         const QByteArray bytes = value.toByteArray();
         c.type = CellType::Blob;
-        c.offset = qint64(m_pool.size());
+        c.bytes = m_store.storeBytes(bytes.constData(), size_t(bytes.size()));
         c.size = quint32(bytes.size());
-        m_pool.insert(m_pool.end(), bytes.cbegin(), bytes.cend());
     } else {
         const QByteArray bytes = StoredText(value).toUtf8();
         c.type = CellType::Text;
-        c.offset = qint64(m_pool.size());
+        c.bytes = m_store.storeBytes(bytes.constData(), size_t(bytes.size()));
         c.size = quint32(bytes.size());
-        m_pool.insert(m_pool.end(), bytes.cbegin(), bytes.cend());
     }
     return c;
 }
@@ -230,26 +225,20 @@ QVariant DataSet::cellValue(const Cell& c) const {
     case CellType::Real:
         return QVariant(c.real);
     case CellType::Text:
-        return QVariant(QString::fromUtf8(m_pool.data() + c.offset, qsizetype(c.size)));
+        return QVariant(QString::fromUtf8(c.bytes, qsizetype(c.size)));
     case CellType::Blob:
-        return QVariant(QByteArray(m_pool.data() + c.offset, qsizetype(c.size)));
+        return QVariant(QByteArray(c.bytes, qsizetype(c.size)));
     default:
         return QVariant();
     }
 }
 
 void DataSet::resetRows(bool keepBuffers) {
+    // A reopen fills memory already mapped: fresh pages cost more than reading the rows. The
+    // width of the rows is set once the query's columns are known.
+    m_store.reset(keepBuffers ? m_store.columns() : 0, keepBuffers);
     m_columns.clear();
     m_fieldIndex.clear();
-    if (keepBuffers) {
-        // A reopen fills memory already mapped: fresh pages cost more than reading the rows.
-        m_cells.clear();
-        m_pool.clear();
-    } else {
-        m_cells = {};
-        m_pool = {};
-    }
-    m_rowCount = 0;
     m_row = -1;
     m_bof = m_eof = true;
     m_buffer.clear();
@@ -258,6 +247,8 @@ void DataSet::resetRows(bool keepBuffers) {
 }
 
 void DataSet::close() {
+    dropPending();
+    m_fetchError.reset();
     resetRows(false);
     m_state = State::Inactive;
 }
@@ -271,21 +262,24 @@ void DataSet::checkBrowse() {
 
 void DataSet::first() {
     checkBrowse();
-    m_row = m_rowCount > 0 ? 0 : -1;
+    ensureRows(1);
+    m_row = m_store.rows() > 0 ? 0 : -1;
     m_bof = true;
-    m_eof = m_rowCount == 0;
+    m_eof = m_store.rows() == 0;
 }
 
 void DataSet::last() {
     checkBrowse();
-    m_row = m_rowCount - 1;
+    ensureRows(std::numeric_limits<qsizetype>::max());
+    m_row = m_store.rows() - 1;
     m_eof = true;
-    m_bof = m_rowCount == 0;
+    m_bof = m_store.rows() == 0;
 }
 
 void DataSet::next() {
     checkBrowse();
-    if (m_row + 1 < m_rowCount) {
+    ensureRows(m_row + 2 + DemandRows);
+    if (m_row + 1 < m_store.rows()) {
         ++m_row;
         m_bof = m_eof = false;
     } else {
@@ -305,7 +299,9 @@ void DataSet::prior() {
 
 bool DataSet::moveTo(qsizetype row) {
     checkBrowse();
-    if (row < 0 || row >= m_rowCount)
+    if (row >= 0)
+        ensureRows(row + 1);
+    if (row < 0 || row >= m_store.rows())
         return false;
     m_row = row;
     m_bof = m_eof = false;
@@ -362,9 +358,24 @@ QVariant DataSet::value(int column) const {
 QVariant DataSet::valueAt(qsizetype row, int column) const {
     if (row == m_row && (m_state == State::Edit || m_state == State::Insert))
         return value(column);
-    if (row < 0 || row >= m_rowCount || column < 0 || column >= fieldCount())
+    if (row >= 0)
+        ensureRows(row + 1);
+    if (row < 0 || row >= m_store.rows() || column < 0 || column >= fieldCount())
         return QVariant();
     return cellValue(cell(row, column));
+}
+
+std::optional<QByteArrayView> DataSet::textBytesAt(qsizetype row, int column) const {
+    if (row == m_row && (m_state == State::Edit || m_state == State::Insert))
+        return std::nullopt;
+    if (row >= 0)
+        ensureRows(row + 1);
+    if (row < 0 || row >= m_store.rows() || column < 0 || column >= fieldCount())
+        return std::nullopt;
+    const Cell& c = cell(row, column);
+    if (c.type != CellType::Text)
+        return std::nullopt;
+    return QByteArrayView(c.bytes, qsizetype(c.size));
 }
 
 QVariant DataSet::field(const QString& name) const {
@@ -454,6 +465,7 @@ void DataSet::append() {
     if (m_state == State::Inactive)
         throw DbException(usageError(QStringLiteral("The data set is not open")));
     checkBrowse();
+    ensureRows(std::numeric_limits<qsizetype>::max()); // the new row comes after all the others
     if (tableName().isEmpty())
         throw DbException(usageError(QStringLiteral("The data set cannot be updated: no single table")));
     m_buffer.assign(m_columns.size(), QVariant());
@@ -545,10 +557,10 @@ std::expected<void, DbError> DataSet::post() {
     if (!inserted)
         return std::unexpected(inserted.error());
     const qint64 rowId = m_connection->lastInsertId();
+    Cell* cells = m_store.appendRow();
     for (int c = 0; c < fieldCount(); ++c)
-        m_cells.push_back(cellFromVariant(m_buffer[size_t(c)]));
-    ++m_rowCount;
-    m_row = m_rowCount - 1;
+        cells[c] = cellFromVariant(m_buffer[size_t(c)]);
+    m_row = m_store.rows() - 1;
     m_bof = m_eof = false;
     m_state = State::Browse;
     m_buffer.clear();
@@ -604,14 +616,12 @@ std::expected<void, DbError> DataSet::remove() {
         return std::unexpected(deleted.error());
     if (*deleted == 0)
         return std::unexpected(DbError{DbErrorKind::RowNotLocated, 0, RowNotLocatedText, sql});
-    const auto width = qsizetype(m_columns.size());
-    m_cells.erase(m_cells.begin() + m_row * width, m_cells.begin() + (m_row + 1) * width);
-    --m_rowCount;
-    if (m_row >= m_rowCount) {
-        m_row = m_rowCount - 1;
+    m_store.removeRow(m_row);
+    if (m_row >= m_store.rows()) {
+        m_row = m_store.rows() - 1;
         m_eof = true;
     }
-    m_bof = m_rowCount == 0;
+    m_bof = m_store.rows() == 0;
     return {};
 }
 
@@ -654,13 +664,15 @@ bool DataSet::locateRows(const std::vector<std::pair<int, Needle>>& needles, Loc
             const qsizetype n = needle.utf8.size();
             if (partial ? qsizetype(c.size) < n : qsizetype(c.size) != n)
                 return false;
-            return n == 0 || std::memcmp(m_pool.data() + c.offset, needle.utf8.constData(), size_t(n)) == 0;
+            return n == 0 || std::memcmp(c.bytes, needle.utf8.constData(), size_t(n)) == 0;
         }
         const QString cellText = cellValue(c).toString();
         const Qt::CaseSensitivity cs = ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive;
         return partial ? cellText.startsWith(needle.text, cs) : cellText.compare(needle.text, cs) == 0;
     };
-    for (qsizetype row = 0; row < m_rowCount; ++row) {
+    // The rows are read on as far as the search goes: the first match may be among the first.
+    for (qsizetype row = 0;
+         row < m_store.rows() || (m_pending && readRows(m_store.rows() + DemandRows) && row < m_store.rows()); ++row) {
         bool all = true;
         for (const auto& [column, needle] : needles) {
             if (!matches(cell(row, column), needle)) {

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "engine/Connection.h"
 #include "engine/DbError.h"
-#include "engine/LargeBlockAllocator.h"
+#include "engine/RowStore.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QDate>
 #include <QDateTime>
 #include <QFlags>
@@ -14,14 +16,21 @@
 #include <QVariantMap>
 
 #include <expected>
+#include <memory>
+#include <optional>
 #include <vector>
 
-class Connection;
 struct sqlite3_stmt;
 
 // A query whose whole result is read into memory on open: record count, moves, field by name,
 // and edit / append / post / delete of the current row written to the table at once by its `ID`.
 // Reopening reruns the query and sees every change posted before, on any connection.
+//
+// openFirstRows() reads only the first rows and leaves the rest to be read on demand (the grid
+// shows its first screen at once): whatever needs a row not read yet reads up to it first (a
+// move, valueAt(), locate(), recordCount() reads them all), so callers see the same data set.
+// While rows are still to be read the query holds a read lock on the file: any write of the
+// process to that file, on any connection, first reads the rest (see finishReads()).
 //
 // Moves follow the usual data set rules: first() sets bof(), last() sets eof(), next() on the
 // last row sets eof() and stays there, so "while (!ds.eof()) { ...; ds.next(); }" walks every row.
@@ -60,12 +69,32 @@ public:
     // the program's last query text (for error reports) before it runs.
     std::expected<void, DbError> open();
     std::expected<void, DbError> open(const QString& sql, const QVariantList& params = {});
+    // As open(), reading only the first `rows` rows now (see above).
+    std::expected<void, DbError> openFirstRows(qsizetype rows);
     void close();
+    // True while rows of the result are still to be read.
+    bool fetchPending() const { return m_pending != nullptr; }
+    // The rows read so far, without reading more.
+    qsizetype fetchedCount() const { return m_store.rows(); }
+    // Reads up to `rows` more rows; how many were read. An engine error ends the reading: the
+    // rows read before stay, and the error is returned and kept in fetchError().
+    std::expected<qsizetype, DbError> fetchMore(qsizetype rows);
+    std::expected<void, DbError> fetchAll();
+    // For a reader that goes through the result once (a listing, an export): forgets the rows read
+    // so far and keeps their memory for the next ones, which start again at row 0. Nothing happens
+    // while a row is being edited.
+    void discardReadRows();
+    // The engine error that ended a reading (which may have been one on demand); empty when none.
+    const std::optional<DbError>& fetchError() const { return m_fetchError; }
+    // Reads the rest of every result still being read on this connection's file (any connection
+    // of the process), so that a write neither waits for our own read lock nor changes rows
+    // under a reading query. Called before every write.
+    static void finishReads(const Connection& connection);
     bool isOpen() const { return m_state != State::Inactive; }
     State state() const { return m_state; }
 
-    qsizetype recordCount() const { return m_rowCount; }
-    bool isEmpty() const { return m_rowCount == 0; }
+    qsizetype recordCount() const;
+    bool isEmpty() const;
     void first();
     void next();
     void prior();
@@ -92,6 +121,9 @@ public:
     QVariant field(const QString& name) const;
     QVariant value(int column) const;
     QVariant valueAt(qsizetype row, int column) const;
+    // The UTF-8 bytes of a text value as the data set holds them, without making a string (for
+    // writing many rows out); nothing when the value is not a text, or the row is being edited.
+    std::optional<QByteArrayView> textBytesAt(qsizetype row, int column) const;
     bool isNull(const QString& name) const;
     QString text(const QString& name) const;       // "" for null
     qint64 integer(const QString& name) const;     // 0 for null; reals rounded
@@ -123,17 +155,8 @@ public:
 private:
     friend class Connection;
 
-    enum class CellType : quint8 { Null, Integer, Real, Text, Blob };
-    // One value of the result; texts and blobs live in m_pool, so a row costs no allocation.
-    struct Cell {
-        union {
-            qint64 integer;
-            double real;
-            qint64 offset;
-        };
-        quint32 size;
-        CellType type;
-    };
+    using Cell = RowStore::Cell;
+    using CellType = RowStore::Type;
     struct Column {
         QString name;
         QString declType;
@@ -141,9 +164,12 @@ private:
         QString originName; // the table column it comes from; empty for expressions
     };
     struct Needle;
+    struct PendingRead;
+    // Rows read at a time when a move or a look-up needs more of them.
+    static constexpr qsizetype DemandRows = 256;
 
-    const Cell& cell(qsizetype row, int column) const { return m_cells[size_t(row * m_columns.size() + column)]; }
-    Cell& cell(qsizetype row, int column) { return m_cells[size_t(row * m_columns.size() + column)]; }
+    const Cell& cell(qsizetype row, int column) const { return m_store.at(row, column); }
+    Cell& cell(qsizetype row, int column) { return m_store.at(row, column); }
     QVariant cellValue(const Cell& c) const;
     Cell cellFromStatement(sqlite3_stmt* stmt, int column);
     Cell cellFromVariant(const QVariant& value);
@@ -155,6 +181,13 @@ private:
     bool locateRows(const std::vector<std::pair<int, Needle>>& needles, LocateOptions options);
     // Forgets the result; keepBuffers keeps the memory for the next result (a reopen).
     void resetRows(bool keepBuffers);
+    std::expected<void, DbError> openRows(qsizetype rows);
+    void startReading(Connection::Statement statement, int columnCount);
+    // Reads rows until `rows` are in memory or the result ends (false only on an engine error).
+    bool readRows(qsizetype rows);
+    // Reading on demand from const accessors: the rows are part of the data set's value.
+    void ensureRows(qsizetype rows) const;
+    void dropPending();
     DbError usageError(const QString& message) const;
 
     Connection* m_connection = nullptr;
@@ -167,12 +200,13 @@ private:
     State m_state = State::Inactive;
     std::vector<Column> m_columns;
     QHash<QString, int> m_fieldIndex;
-    std::vector<Cell, LargeBlockAllocator<Cell>> m_cells;
-    std::vector<char, LargeBlockAllocator<char>> m_pool;
-    qsizetype m_rowCount = 0;
+    RowStore m_store;
     qsizetype m_row = -1;
     bool m_bof = true;
     bool m_eof = true;
+
+    std::unique_ptr<PendingRead> m_pending;
+    std::optional<DbError> m_fetchError;
 
     std::vector<QVariant> m_buffer;
     std::vector<char> m_changed;

@@ -13,6 +13,13 @@ namespace EngineOptions {
 void setCacheKiB(int kib);
 int cacheKiB();
 
+// Takes the memory of a page cache of `kib` for the whole process at once, in large pages (see
+// LargeBlocks): filling a large cache page by page from the heap costs a page fault for every few
+// pages read. Serves the pages of encrypted files (1 KB); the engine is set up on a thread of its
+// own meanwhile. Only before the first connection opens; false when it is too late or the memory
+// is not there (the heap then serves as before).
+bool reservePageCache(int kib);
+
 // Told the text of every query a data set opens (kept for error reports).
 void setQueryObserver(std::function<void(const QString&)> observer);
 void notifyQueryOpened(const QString& sql);

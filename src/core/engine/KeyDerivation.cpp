@@ -20,6 +20,10 @@ namespace {
 
 std::atomic<quint64> g_derivations{0};
 
+int Cores() {
+    return int(std::clamp(std::thread::hardware_concurrency(), 1U, 4U));
+}
+
 KeyDerivation::Secret Derive(QByteArrayView password, QByteArrayView salt) {
     KeyDerivation::Secret key;
     key.resize(KeyDerivation::KeyBytes);
@@ -88,7 +92,7 @@ public:
         }
     }
 
-    void prefetch(const std::vector<QByteArray>& salts, QByteArrayView password) {
+    void prefetch(const std::vector<QByteArray>& salts, QByteArrayView password, int threads) {
         std::lock_guard lock(m_mutex);
         if (m_stopping)
             return;
@@ -98,7 +102,7 @@ public:
         reapExitedWorkers();
         const auto pending = std::count_if(m_entries.begin(), m_entries.end(),
                                            [](const auto& entry) { return entry->state == EntryState::Pending; });
-        const int limit = int(std::clamp(std::thread::hardware_concurrency(), 1U, 4U));
+        const int limit = threads > 0 ? std::min(threads, Cores()) : Cores();
         while (m_activeWorkers < limit && m_activeWorkers < pending) {
             try {
                 m_threads.emplace_back([this] { work(); });
@@ -278,7 +282,11 @@ KeyDerivation::Secret KeyDerivation::rawKeyText(QByteArrayView password, QByteAr
     return text;
 }
 
-void KeyDerivation::prefetch(const QStringList& paths, const QString& password) {
+int KeyDerivation::spareThreads() {
+    return std::max(1, Cores() - 1);
+}
+
+void KeyDerivation::prefetch(const QStringList& paths, const QString& password, int threads) {
     if (password.isEmpty())
         return; // plain files: nothing to derive
     std::vector<QByteArray> salts;
@@ -290,7 +298,7 @@ void KeyDerivation::prefetch(const QStringList& paths, const QString& password) 
     if (salts.empty())
         return;
     const Secret bytes(password.toUtf8());
-    Cache().prefetch(salts, bytes.view());
+    Cache().prefetch(salts, bytes.view(), threads);
 }
 
 quint64 KeyDerivation::derivationCount() {
@@ -301,6 +309,6 @@ void KeyDerivation::clear() {
     Cache().clear();
 }
 
-void PrefetchKeys(const QStringList& paths, const QString& password) {
-    KeyDerivation::prefetch(paths, password);
+void PrefetchKeys(const QStringList& paths, const QString& password, int threads) {
+    KeyDerivation::prefetch(paths, password, threads);
 }

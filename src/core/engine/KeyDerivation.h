@@ -57,7 +57,11 @@ public:
 
     // Starts deriving, on background threads, the keys of these files that are not cached yet, in
     // the order given, and returns at once. Files without a salt (see saltOfFile) are skipped.
-    static void prefetch(const QStringList& paths, const QString& password);
+    // At most `threads` derive at once (all cores, up to four, when 0): a caller that is busy
+    // itself meanwhile leaves it a core (see spareThreads()).
+    static void prefetch(const QStringList& paths, const QString& password, int threads = 0);
+    // The threads that leave one core to the caller (at least one).
+    static int spareThreads();
 
     // Tests: how many derivations ran in this process, and dropping every finished key.
     static quint64 derivationCount();
@@ -65,4 +69,4 @@ public:
 };
 
 // What DefineDB calls before opening its files: KeyDerivation::prefetch.
-void PrefetchKeys(const QStringList& paths, const QString& password);
+void PrefetchKeys(const QStringList& paths, const QString& password, int threads = 0);

@@ -1,5 +1,7 @@
 #include "SqlFunctions.h"
 
+#include "engine/CaseInsensitiveLike.h"
+
 #include <sqlcipher/sqlite3.h>
 
 #include <charconv>
@@ -263,7 +265,7 @@ int RegisterCompatibilityFunctions(sqlite3* db) {
         if (rc != SQLITE_OK)
             return rc;
     }
-    return SQLITE_OK;
+    return RegisterCaseInsensitiveLike(db);
 }
 
 QVariant BasicVal(const QString& text) {

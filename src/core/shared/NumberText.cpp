@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -80,6 +81,119 @@ QString raiseFourthDecimal(const QString& text) {
         digits.prepend(QLatin1Char('1'));
     digits.insert(digits.size() - 4, QLatin1Char('.'));
     return negative ? QLatin1Char('-') + digits : digits;
+}
+
+// The whole number of units of 10^-n that RoundTo rounds a magnitude (>= 0, finite) to; none
+// when the magnitude is too large to have any fraction left.
+std::optional<qint64> roundedUnits(double magnitude, int n) {
+    // The scaled value is held in single precision, which turns 2.345 * 100 into exactly 234.5
+    // (and so 234, halves to even) as the printed amounts always had it. Beyond 2^24 single
+    // precision would lose whole units, so larger amounts are scaled in double precision.
+    const double factor = static_cast<float>(powerOfTen(n));
+    const double exact = magnitude * factor;
+    const double scaled = exact < SinglePrecisionWholes ? static_cast<double>(static_cast<float>(exact)) : exact;
+    if (scaled >= LargestExactWhole)
+        return std::nullopt;
+    return static_cast<qint64>(RoundHalfEven(scaled));
+}
+
+// Decimal digits of units of 10^-decimals: "12.345" for (12345, 3), "0.05" for (5, 2).
+void appendUnits(QString& text, quint64 units, int decimals, QStringView groupSeparator = {},
+                 QStringView decimalPoint = u".") {
+    char digits[24];
+    int count = 0;
+    do {
+        digits[count++] = char('0' + units % 10);
+        units /= 10;
+    } while (units != 0 || count <= decimals);
+    for (int i = count - 1; i >= decimals; --i) {
+        text += QLatin1Char(digits[i]);
+        if (!groupSeparator.isEmpty() && i > decimals && (i - decimals) % 3 == 0)
+            text += groupSeparator;
+    }
+    if (decimals > 0) {
+        text += decimalPoint;
+        for (int i = decimals - 1; i >= 0; --i)
+            text += QLatin1Char(digits[i]);
+    }
+}
+
+// Up to this many units the direct texts below equal those made by way of RoundTo's decimal
+// text (its 10^-(n+3) still shows within fifteen significant digits).
+constexpr qint64 DirectUnits = 1000000000000; // 10^12
+// Up to this many cents currency texts hold every digit (CurrencyText keeps ten).
+constexpr qint64 DirectCents = 10000000000; // 10^10
+
+// The currency texts of one locale, made directly from whole cents. The texts around the number
+// and the separators are read from the locale's own texts of a sample, and kept only when they
+// make the same texts as the locale for a set of amounts; otherwise the locale formats each one.
+class CurrencyPattern {
+public:
+    explicit CurrencyPattern(const QLocale& locale)
+        : m_locale(locale) {
+        const QString symbol = locale.currencySymbol();
+        m_usable = read(locale.toCurrencyString(1234567.89, symbol, 2), m_positive) &&
+                   read(locale.toCurrencyString(-1234567.89, symbol, 2), m_negative);
+        if (!m_usable)
+            return;
+        for (const qint64 cents : {0LL, 1LL, 5LL, 99LL, 100LL, 1234LL, 99999LL, 100000LL, 123456LL, 1234567LL,
+                                   12345678LL, 100000000LL, 999999999LL, 9999999999LL}) {
+            for (const qint64 signedCents : {cents, -cents}) {
+                if (signedCents == 0 && cents != 0)
+                    continue;
+                const double amount = double(signedCents) / 100;
+                if (text(signedCents) != locale.toCurrencyString(amount, symbol, 2)) {
+                    m_usable = false;
+                    return;
+                }
+            }
+        }
+    }
+
+    bool matches(const QLocale& locale) const { return m_locale == locale; }
+    bool usable() const { return m_usable; }
+
+    QString text(qint64 cents) const {
+        const Parts& parts = cents < 0 ? m_negative : m_positive;
+        QString result;
+        result.reserve(parts.prefix.size() + parts.suffix.size() + 20);
+        result += parts.prefix;
+        appendUnits(result, quint64(cents < 0 ? -cents : cents), 2, parts.group, parts.point);
+        result += parts.suffix;
+        return result;
+    }
+
+private:
+    struct Parts {
+        QString prefix, group, point, suffix;
+    };
+
+    // "$1,234,567.89" gives "$", ",", "." and "".
+    static bool read(const QString& sample, Parts& parts) {
+        const qsizetype one = sample.indexOf(QLatin1Char('1'));
+        const qsizetype first = sample.indexOf(QLatin1String("234"), one + 1);
+        const qsizetype second = sample.indexOf(QLatin1String("567"), first + 3);
+        const qsizetype cents = sample.indexOf(QLatin1String("89"), second + 3);
+        if (one < 0 || first < 0 || second < 0 || cents < 0)
+            return false;
+        parts.prefix = sample.left(one);
+        parts.group = sample.mid(one + 1, first - one - 1);
+        parts.point = sample.mid(second + 3, cents - second - 3);
+        parts.suffix = sample.mid(cents + 2);
+        return sample.mid(first + 3, second - first - 3) == parts.group && !parts.point.isEmpty();
+    }
+
+    QLocale m_locale;
+    bool m_usable = false;
+    Parts m_positive;
+    Parts m_negative;
+};
+
+const CurrencyPattern& currencyPatternOf(const QLocale& locale) {
+    thread_local std::optional<CurrencyPattern> pattern;
+    if (!pattern || !pattern->matches(locale))
+        pattern.emplace(locale);
+    return *pattern;
 }
 
 } // namespace
@@ -204,15 +318,10 @@ double RoundTo(double x, int n) {
     if (x == 0 || !std::isfinite(x))
         return 0;
     n = std::clamp(n, 0, MostDecimals);
-    // The scaled value is held in single precision, which turns 2.345 * 100 into exactly 234.5
-    // (and so 234, halves to even) as the printed amounts always had it. Beyond 2^24 single
-    // precision would lose whole units, so larger amounts are scaled in double precision.
-    const double factor = static_cast<float>(powerOfTen(n));
-    const double exact = std::abs(x) * factor;
-    const double scaled = exact < SinglePrecisionWholes ? static_cast<double>(static_cast<float>(exact)) : exact;
-    if (scaled >= LargestExactWhole)
+    const std::optional<qint64> units = roundedUnits(std::abs(x), n);
+    if (!units)
         return x;
-    QString digits = QString::number(static_cast<qint64>(RoundHalfEven(scaled)));
+    QString digits = QString::number(*units);
     if (digits.size() < n)
         digits.prepend(QString(n - digits.size(), QLatin1Char('0')));
     digits.insert(digits.size() - n, QLatin1Char('.'));
@@ -226,10 +335,18 @@ QString FixedText(int n, double x) {
     n = std::clamp(n, 0, MostDecimals);
     const double magnitude = std::abs(x);
     QString text;
-    if (!(magnitude >= powerOfTen(-(n + 1))))
+    if (!(magnitude >= powerOfTen(-(n + 1)))) {
         text = QStringLiteral("0.") + QString(n, QLatin1Char('0'));
-    else
+    } else if (const std::optional<qint64> units = n <= 6 ? roundedUnits(magnitude, n) : std::nullopt;
+               units && *units < DirectUnits) {
+        // The digits of the rounded units are the digits RoundTo's text would show, cut to n.
+        text.reserve(24);
+        appendUnits(text, quint64(*units), n);
+        if (n == 0)
+            text += QLatin1Char('.');
+    } else {
         text = padDecimals(cutDecimals(ShortestNumberText(RoundTo(magnitude, n)), n), n);
+    }
     if (n == 0)
         text = text.left(text.indexOf(QLatin1Char('.')));
     // No "-0.00": a negative amount that shows as zero is zero.
@@ -296,9 +413,21 @@ bool PricesToThreeDecimals() {
 }
 
 QString PriceText(const QVariant& value) {
+    const double price = FieldFloat(value);
     if (PricesToThreeDecimals())
-        return FixedText(3, FieldFloat(value));
-    return CurrencyText(RoundTo(FieldFloat(value), 2));
+        return FixedText(3, price);
+    // The currency text of the price rounded to cents, made from the cents themselves: the same
+    // text as CurrencyText(RoundTo(price, 2)), without going through decimal texts of the number.
+    if (std::isfinite(price)) {
+        const std::optional<qint64> cents = roundedUnits(std::abs(price), 2);
+        // A negative price that rounds to no cents keeps the sign the long way shows.
+        if (cents && *cents < DirectCents && (*cents != 0 || !(price < 0))) {
+            const CurrencyPattern& pattern = currencyPatternOf(QLocale());
+            if (pattern.usable())
+                return pattern.text(price < 0 ? -*cents : *cents);
+        }
+    }
+    return CurrencyText(RoundTo(price, 2));
 }
 
 double PriceValue(const QVariant& value) {

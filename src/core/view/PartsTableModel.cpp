@@ -7,7 +7,10 @@
 #include "shared/NumberText.h"
 #include "shared/Prompter.h"
 
+#include <QElapsedTimer>
+
 #include <algorithm>
+#include <limits>
 #include <numeric>
 
 QString PriceDisplayText(const QVariant& value, bool threeDecimals) {
@@ -27,10 +30,21 @@ QString MultiplierDisplayText(const QVariant& value) {
     return TrimNumberText(value.toString(), true);
 }
 
+namespace {
+
+// How long one step of reading rows from the event loop may keep the window from answering.
+constexpr int ReadStepMs = 12;
+// Rows read when the grid scrolls past the rows read so far.
+constexpr qsizetype ScrollRows = 2000;
+
+} // namespace
+
 PartsTableModel::PartsTableModel(DataSet& parts, QObject* parent)
     : QAbstractTableModel(parent)
     , m_parts(parts) {
     m_fieldIndex.fill(-1);
+    m_readTimer.setInterval(0);
+    connect(&m_readTimer, &QTimer::timeout, this, &PartsTableModel::readStep);
 }
 
 void PartsTableModel::reset(const QString& partNumberField) {
@@ -41,10 +55,74 @@ void PartsTableModel::reset(const QString& partNumberField) {
             field = partNumberField;
         m_fieldIndex[size_t(column)] = m_parts.isOpen() ? m_parts.fieldIndex(field) : -1;
     }
-    m_rows = m_parts.isOpen() ? int(m_parts.recordCount()) : 0;
+    // Rows in another order than ListNo's are sorted here, which needs them all.
+    const int listNo = m_fieldIndex[size_t(PartsColumn::ListNo)];
+    if (m_parts.isOpen() && listNo >= 0 &&
+        !m_parts.sql().simplified().contains(QLatin1String("ORDER BY Listno"), Qt::CaseInsensitive))
+        (void)m_parts.fetchAll();
+    m_rows = m_parts.isOpen() ? int(m_parts.fetchedCount()) : 0;
     m_focusedRow = m_rows > 0 ? 0 : -1;
     sortByListNo();
     endResetModel();
+    m_reportedComplete = false;
+    showReadRows();
+}
+
+bool PartsTableModel::rowsPending() const {
+    return m_parts.isOpen() && m_parts.fetchPending();
+}
+
+bool PartsTableModel::readingRows() const {
+    // Rows the data set read meanwhile (a look-up, a write) are shown at the next step.
+    return rowsPending() || (m_order.empty() && m_parts.isOpen() && m_parts.fetchedCount() > m_rows);
+}
+
+void PartsTableModel::readAllRows() {
+    readRows(-1);
+}
+
+void PartsTableModel::readStep() {
+    QElapsedTimer timer;
+    timer.start();
+    while (rowsPending() && timer.elapsed() < ReadStepMs)
+        (void)m_parts.fetchMore(500);
+    showReadRows();
+}
+
+void PartsTableModel::readRows(qsizetype rows) {
+    if (rowsPending())
+        (void)m_parts.fetchMore(rows < 0 ? std::numeric_limits<qsizetype>::max() : rows);
+    showReadRows();
+}
+
+void PartsTableModel::showReadRows() {
+    const int read = m_parts.isOpen() ? int(m_parts.fetchedCount()) : 0;
+    if (m_order.empty() && read > m_rows) {
+        beginInsertRows(QModelIndex(), m_rows, read - 1);
+        m_rows = read;
+        endInsertRows();
+    }
+    if (rowsPending()) {
+        if (!m_readTimer.isActive())
+            m_readTimer.start();
+        return;
+    }
+    m_readTimer.stop();
+    if (m_reportedComplete)
+        return;
+    m_reportedComplete = true;
+    if (m_parts.isOpen() && m_parts.fetchError())
+        Q_EMIT rowsReadFailed(m_parts.fetchError()->message);
+    Q_EMIT allRowsRead();
+}
+
+bool PartsTableModel::canFetchMore(const QModelIndex& parent) const {
+    return !parent.isValid() && readingRows();
+}
+
+void PartsTableModel::fetchMore(const QModelIndex& parent) {
+    if (!parent.isValid())
+        readRows(ScrollRows);
 }
 
 void PartsTableModel::sortByListNo() {
@@ -72,15 +150,21 @@ qint64 PartsTableModel::idAt(int row) const {
     return value(row, PartsColumn::ID).toLongLong();
 }
 
-int PartsTableModel::rowOfId(qint64 id) const {
+int PartsTableModel::rowOfId(qint64 id) {
     const int field = m_fieldIndex[size_t(PartsColumn::ID)];
     if (field < 0)
         return -1;
-    for (int row = 0; row < m_rows; ++row) {
+    for (int row = 0;; ++row) {
+        if (row >= m_rows) {
+            if (!readingRows())
+                return -1;
+            readRows(ScrollRows);
+            if (row >= m_rows)
+                return -1;
+        }
         if (m_parts.valueAt(sourceRow(row), field).toLongLong() == id)
             return row;
     }
-    return -1;
 }
 
 qint64 PartsTableModel::neighbourId(int row) const {
@@ -358,6 +442,7 @@ bool PartsTableModel::setPrintMarks(const QList<int>& rows, bool checked) {
             throw DbException(committed.error());
     } catch (const DbException&) {
         // The rows in memory may hold marks the file no longer has: read them again.
+        m_readTimer.stop();
         beginResetModel();
         (void)m_parts.open();
         m_rows = int(m_parts.recordCount());

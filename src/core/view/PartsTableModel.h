@@ -3,6 +3,7 @@
 #include "PartsColumns.h"
 
 #include <QAbstractTableModel>
+#include <QTimer>
 
 #include <vector>
 
@@ -11,6 +12,10 @@ class DataSet;
 // The parts of the open book for the grid, one column per PartsColumn, read from the parts
 // query's rows in memory: scrolling and repainting never touch the database. Cell colours come
 // as the names of display styles (StyleRole) for the window to paint.
+//
+// A query opened with its first rows only (DataSet::openFirstRows) is shown at once; the rest is
+// read in short steps from the event loop, and at once as far as the grid scrolls or a look-up
+// needs, the rows appearing as they are read.
 class PartsTableModel : public QAbstractTableModel {
     Q_OBJECT
 
@@ -40,7 +45,14 @@ public:
     // True when the book's query has the column's field.
     bool hasField(PartsColumn column) const { return m_fieldIndex[size_t(column)] >= 0; }
 
+    // True while rows of the query are still to be read or shown.
+    bool readingRows() const;
+    // Reads every row still to be read now.
+    void readAllRows();
+
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
@@ -54,8 +66,9 @@ public:
     // Any field of the query's row behind a grid row (null when missing).
     QVariant fieldValue(int row, const QString& field) const;
     qint64 idAt(int row) const;
-    // The grid row of the part, -1 when the query does not hold it.
-    int rowOfId(qint64 id) const;
+    // The grid row of the part, -1 when the query does not hold it (rows not shown yet are read
+    // as far as the part).
+    int rowOfId(qint64 id);
     // The ID of the row after the row (or before it when it is the last), 0 when there is none:
     // where the cursor goes when the row leaves the list.
     qint64 neighbourId(int row) const;
@@ -70,8 +83,18 @@ public:
 Q_SIGNALS:
     // A quantity was stored in the row (after its warnings were shown).
     void quantityConfirmed(int row, const QString& quantity);
+    // Every row of the query is in the grid.
+    void allRowsRead();
+    // The engine failed while reading the rest of the query: the rows read before stay.
+    void rowsReadFailed(const QString& message);
 
 private:
+    // Reads up to `rows` more rows (all for a negative count) and shows them.
+    void readRows(qsizetype rows);
+    // Shows the rows the data set has read meanwhile, and tells when it is complete.
+    void showReadRows();
+    void readStep();
+    bool rowsPending() const;
     QVariant value(int row, PartsColumn column) const;
     bool writeField(int row, PartsColumn column, const QVariant& value);
     bool storeQuantity(int row, const QString& typed);
@@ -80,6 +103,8 @@ private:
     DataSet& m_parts;
     std::array<int, PartsColumnCount> m_fieldIndex{};
     int m_rows = 0;
+    QTimer m_readTimer;
+    bool m_reportedComplete = true;
     std::vector<int> m_order; // grid row to query row; empty when they are the same
     int m_focusedRow = -1;
     bool m_alternateRows = false;

@@ -16,6 +16,9 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <expected>
 
 namespace {
@@ -159,25 +162,37 @@ QString cellText(const QVariant& value) {
     return value.isNull() ? QString() : value.toString();
 }
 
-QString csvField(const QString& text) {
-    static const QString special = QStringLiteral(",\"\r\n");
-    if (std::none_of(text.cbegin(), text.cend(), [](QChar c) { return special.contains(c); }))
-        return text;
-    QString quoted = text;
-    quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
-
-// Tabs and line breaks inside values would break the listing's columns.
-QString plainField(QString text) {
-    text.replace(QLatin1Char('\t'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
-    return text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+// One field of a line: CSV quoting ("," and quotes and line breaks), or for the listing blanks
+// in place of tabs and line breaks, which would break its columns. UTF-8 bytes in and out: none
+// of these characters occurs inside a longer character.
+void appendField(QByteArray& out, QByteArrayView text, bool csv) {
+    if (csv) {
+        const bool quoted = std::any_of(text.begin(), text.end(),
+                                        [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; });
+        if (!quoted) {
+            out.append(text);
+            return;
+        }
+        out.append('"');
+        for (const char c : text) {
+            if (c == '"')
+                out.append('"');
+            out.append(c);
+        }
+        out.append('"');
+        return;
+    }
+    for (const char c : text)
+        out.append(c == '\t' || c == '\r' || c == '\n' ? ' ' : c);
 }
 
 // The grid's columns: ID, the part number of the book's layout, the Pentrac name, sizes,
 // description (the Spanish one while it is shown), finish and price. Books in the oldest
-// layout have no Size and Finish columns.
-void printRows(const DataSet& parts, const FormatVersion::Features& features, bool spanish, bool csv) {
+// layout have no Size and Finish columns. Written as UTF-8 straight from the rows in memory, a
+// few thousand at a time (the rows written are not kept); an error when the rows could not be
+// read to the end or the output could not be written.
+std::expected<void, QString> printRows(DataSet& parts, const FormatVersion::Features& features, bool spanish,
+                                       bool csv) {
     QStringList fields{QStringLiteral("ID"), features.partNumberField(), QStringLiteral("PentracPartName")};
     if (!features.legacyLayout())
         fields << QStringLiteral("Sizes");
@@ -190,20 +205,51 @@ void printRows(const DataSet& parts, const FormatVersion::Features& features, bo
     QList<int> indexes;
     for (const QString& field : fields)
         indexes << parts.fieldIndex(field);
-    const QString separator = csv ? QStringLiteral(",") : QStringLiteral("\t");
-    const auto field = [csv](const QString& text) { return csv ? csvField(text) : plainField(text); };
+    const char separator = csv ? ',' : '\t';
 
-    QTextStream out(stdout);
-    out << fields.join(separator) << '\n';
-    QStringList line;
-    for (qsizetype row = 0; row < parts.recordCount(); ++row) {
-        line.clear();
-        for (qsizetype c = 0; c < fields.size(); ++c) {
-            const QVariant value = indexes.at(c) >= 0 ? parts.valueAt(row, indexes.at(c)) : QVariant();
-            line << field(c == priceColumn ? PriceText(value) : cellText(value));
+    constexpr qsizetype FlushBytes = 1 << 16;
+    QByteArray out;
+    out.reserve(FlushBytes + 4096);
+    bool written = true;
+    const auto flush = [&out, &written] {
+        if (!out.isEmpty() && std::fwrite(out.constData(), 1, size_t(out.size()), stdout) != size_t(out.size()))
+            written = false;
+        out.clear();
+    };
+    out.append(fields.join(QLatin1Char(separator)).toUtf8());
+    out.append('\n');
+    constexpr qsizetype RowsAtATime = 4096;
+    for (;;) {
+        const qsizetype rows = parts.fetchedCount();
+        for (qsizetype row = 0; row < rows && written; ++row) {
+            for (qsizetype c = 0; c < fields.size(); ++c) {
+                if (c > 0)
+                    out.append(separator);
+                const int column = indexes.at(c);
+                if (c != priceColumn && column >= 0) {
+                    if (const std::optional<QByteArrayView> text = parts.textBytesAt(row, column)) {
+                        appendField(out, *text, csv);
+                        continue;
+                    }
+                }
+                const QVariant value = column >= 0 ? parts.valueAt(row, column) : QVariant();
+                appendField(out, (c == priceColumn ? PriceText(value) : cellText(value)).toUtf8(), csv);
+            }
+            out.append('\n');
+            if (out.size() >= FlushBytes)
+                flush();
         }
-        out << line.join(separator) << '\n';
+        if (!written || !parts.fetchPending())
+            break;
+        parts.discardReadRows();
+        if (auto more = parts.fetchMore(RowsAtATime); !more)
+            return std::unexpected(QString());
     }
+    flush();
+    if (!written || std::fflush(stdout) != 0)
+        return std::unexpected(
+            QStringLiteral("the rows could not be written: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+    return {};
 }
 
 std::expected<void, Failure> search(const SearchOptions& options) {
@@ -253,6 +299,8 @@ std::expected<void, Failure> search(const SearchOptions& options) {
     const SearchChoices choices{options.words.join(QLatin1Char(' ')), options.imported, options.spanish,
                                 facts.hasSpanish, options.includeZero};
     filters.description = DescriptionFilter(dbmod, choices);
+    if (const QString refused = SearchLimitMessage(filters.description); !refused.isEmpty())
+        return std::unexpected(Failure{oneLine(refused)});
     filters.category = CategoryFilter(options.category, facts.formatVersion);
     filters.group = GroupFilter(options.group, facts.hasGroups);
     filters.viewAsCustomer = !options.admin;
@@ -265,8 +313,17 @@ std::expected<void, Failure> search(const SearchOptions& options) {
     prompter.clear();
     if (!opener.RefreshParts())
         return std::unexpected(Failure{shownMessage(prompter, QStringLiteral("the parts query failed"))});
-    printRows(dbmod.adsParts, FormatVersion::featuresOf(opener.book().formatVersion),
-              options.spanish && opener.book().hasDescSpanish, options.csv);
+    // The refresh read the first rows; the rest, read while they are written, may meet damage
+    // further on in the file.
+    if (auto printed = printRows(dbmod.adsParts, FormatVersion::featuresOf(opener.book().formatVersion),
+                                 options.spanish && opener.book().hasDescSpanish, options.csv);
+        !printed) {
+        if (!printed.error().isEmpty())
+            return std::unexpected(Failure{printed.error()});
+        prompter.clear();
+        opener.PartsReadFailed();
+        return std::unexpected(Failure{shownMessage(prompter, QStringLiteral("the parts query failed"))});
+    }
     return {};
 }
 

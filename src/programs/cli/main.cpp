@@ -7,6 +7,6 @@
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("halvorn-pricing-cli"));
-    ConnectEngineToProgram(WindowCacheKiB);
+    ConnectEngineToProgram(CommandCacheKiB);
     return RunCli(QCoreApplication::arguments().mid(1));
 }

@@ -121,6 +121,7 @@ void TfrmPriceView::formCreate(const QString& bookArgument) {
     m_opener = std::make_unique<PriceBookOpener>(*m_dbmod, app, *this);
     m_partsModel = new PartsTableModel(m_dbmod->adsParts, this);
     m_grid->setModel(m_partsModel);
+    connect(m_partsModel, &PartsTableModel::rowsReadFailed, this, [this] { m_opener->PartsReadFailed(); });
     m_delegate = new PartsGridDelegate(m_grid);
     m_grid->setItemDelegate(m_delegate);
     // The rows are read anew: the empty-grid text and the widths of the values follow them.

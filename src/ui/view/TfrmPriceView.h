@@ -67,6 +67,7 @@ public:
     void setBookCommandsEnabled(bool enabled, bool adminCommands) override;
     void applyBookState(bool bookOpen) override;
     void bookRefreshed(const BookState& state) override;
+    void showFirstRows() override;
     void restoreSelectMode(const BookState& state) override;
     void keepOnMonitor() override;
     PartsFilters currentFilters() const override;

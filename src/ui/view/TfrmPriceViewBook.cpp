@@ -235,6 +235,13 @@ void TfrmPriceView::bookRefreshed(const BookState& state) {
         selectRow(m_partsModel->rowOfId(parts.integer(QStringLiteral("ID"))));
 }
 
+void TfrmPriceView::showFirstRows() {
+    // Painted now: the opening goes on with the company and groups databases meanwhile.
+    closeSplash();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    repaint();
+}
+
 void TfrmPriceView::applyColumnVisibility(const BookState& state) {
     const FormatVersion::Features features = FormatVersion::featuresOf(state.formatVersion);
     const auto checked = [this](const QString& name) { return m_menus.action(name)->isChecked(); };

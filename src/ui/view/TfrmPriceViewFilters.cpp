@@ -5,6 +5,7 @@
 #include "book/SearchFilters.h"
 #include "book/TDBmod.h"
 #include "shared/NumberText.h"
+#include "shared/Prompter.h"
 #include "view/PartsGridDelegate.h"
 #include "view/PartsTableModel.h"
 
@@ -87,7 +88,14 @@ void TfrmPriceView::runSearch() {
     choices.spanish = m_menus.action(OptionKey::ShowSpanish)->isChecked();
     choices.bookHasSpanish = book.hasDescSpanish;
     choices.includeZeroPriced = m_menus.action(QStringLiteral("mnuOptionsIncludeZero"))->isChecked();
-    m_filters.description = DescriptionFilter(*m_dbmod, choices);
+    const SqlCondition description = DescriptionFilter(*m_dbmod, choices);
+    if (const QString refused = SearchLimitMessage(description); !refused.isEmpty()) {
+        setBusy(false);
+        ShowMessageBox(refused, QStringLiteral("Search"), MessageStyle::IconWarning);
+        m_search->setFocus();
+        return;
+    }
+    m_filters.description = description;
     m_opener->RefreshParts();
     m_search->setFocus();
     setBusy(false);

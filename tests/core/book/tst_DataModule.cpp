@@ -1,6 +1,8 @@
 #include "TestEnvironment.h"
 
+#include "book/PartsQuery.h"
 #include "book/RepairDatabase.h"
+#include "book/SearchFilters.h"
 #include "book/TDBmod.h"
 #include "engine/Connection.h"
 #include "engine/DataSet.h"
@@ -99,15 +101,16 @@ private Q_SLOTS:
         QTest::newRow("backslash") << "C\\D" << QStringList{"STRUT C\\D"};
         QTest::newRow("sql text") << "' OR 1=1 --" << QStringList{};
         QTest::newRow("two words") << "pipe black" << QStringList{"1/2\" BLACK PIPE", "1/2 BLACK PIPE"};
+        QTest::newRow("letters beyond A to Z") << "válvula" << QStringList{"VÁLVULA DE BOLA"};
     }
     void typedCharactersAreData() {
         QFETCH(QString, words);
         QFETCH(QStringList, expected);
         TestEnvironment env;
-        const QString book =
-            makeBook(env, QStringLiteral("Chars.prb"),
-                     {"1/2\" BLACK PIPE", "1/2 BLACK PIPE", "100% TESTED VALVE", "1000 TESTED VALVE", "HANGER A_B",
-                      "HANGER AXB", "O'NEIL CLAMP", "ONEIL CLAMP", "STRUT C\\D", "STRUT CD"});
+        const QString book = makeBook(env, QStringLiteral("Chars.prb"),
+                                      {"1/2\" BLACK PIPE", "1/2 BLACK PIPE", "100% TESTED VALVE", "1000 TESTED VALVE",
+                                       "HANGER A_B", "HANGER AXB", "O'NEIL CLAMP", "ONEIL CLAMP", "STRUT C\\D",
+                                       "STRUT CD", "VÁLVULA DE BOLA", "VALVULA DE BOLA"});
         TDBmod dbmod;
         QCOMPARE(search(dbmod, book, words), expected);
     }
@@ -129,6 +132,44 @@ private Q_SLOTS:
         QCOMPARE(search(dbmod, book, QStringLiteral("GAL")),
                  (QStringList{"GALV TEE 2", "GALVANIZED PIPE 1", "GAL CAP"}));
         QCOMPARE(search(dbmod, book, QStringLiteral("ELL BLACK")), (QStringList{"BLACK ELBOW 2"}));
+    }
+
+    // Any text the filter box holds gives a query the engine runs, or is refused with the limit
+    // named: never an engine failure, which the program would take for a damaged book.
+    void searchesUpToTheLimitRun() {
+        TestEnvironment env;
+        TDBmod dbmod;
+        openMatl(dbmod, env);
+        const QString book = makeBook(env, QStringLiteral("Many.prb"), {"GALV TEE 2", "BLACK ELBOW 2", "GAL CAP"});
+        // GAL brings its group of three words: four values each.
+        const QStringList galvanized(MostSearchWords / 4, QStringLiteral("GAL"));
+        QCOMPARE(search(dbmod, book, galvanized.join(u' ')), (QStringList{"GALV TEE 2", "GAL CAP"}));
+
+        // The longest query of the window: every filter and the administrator's Zorvan conditions.
+        QStringList words;
+        for (int i = 0; i < MostSearchWords; ++i)
+            words << QStringLiteral("W%1").arg(i);
+        PartsFilters filters;
+        filters.description = DescriptionFilter(dbmod, {words.join(u' '), false, false, false, false});
+        QVERIFY(SearchLimitMessage(filters.description).isEmpty());
+        filters.category = {QStringLiteral("CatNo = ?"), {QStringLiteral("03")}};
+        filters.group = {QStringLiteral("PNGroupName = ?"), {QStringLiteral("10")}};
+        filters.viewAsCustomer = false;
+        filters.includeNoZorvan = false;
+        filters.onlyNoZorvan = true;
+        const PartsQuery query = ComposePartsQuery(filters);
+        Connection connection;
+        QVERIFY(connection.open(book, password));
+        DataSet parts(&connection);
+        const auto opened = parts.open(query.sql, query.params);
+        QVERIFY2(opened.has_value(), opened ? "" : qPrintable(opened.error().message));
+
+        // One word more, and the search is refused with the limit named.
+        const QString refused =
+            SearchLimitMessage(dbmod.WordFilter(QStringLiteral("Desc"), galvanized.join(u' ') + QStringLiteral(" X")));
+        QVERIFY2(refused.contains(QString::number(MostSearchWords)), qPrintable(refused));
+        // One word as long as the filter box takes.
+        QCOMPARE(search(dbmod, book, QString(32767, QLatin1Char('G'))), QStringList());
     }
 
     void finishLabels() {

@@ -18,6 +18,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <functional>
+
 namespace {
 
 const QString password = QStringLiteral("qzj");
@@ -59,6 +61,11 @@ public:
         ++refreshes;
     }
     void restoreSelectMode(const BookState&) override {}
+    void showFirstRows() override {
+        if (onFirstRows)
+            onFirstRows();
+    }
+    std::function<void()> onFirstRows;
     PartsFilters currentFilters() const override { return PartsFilters{}; }
     void uncheckOnlyItemsWithQty() override { onlyWithQtyUnchecked = true; }
 };
@@ -119,6 +126,31 @@ private Q_SLOTS:
         QVERIFY(log.open(QIODevice::ReadOnly));
         QVERIFY(log.readAll().endsWith(
             ("Database successfully loaded: " + installation.book + "\nClosing logging\n").toUtf8()));
+    }
+
+    // The book's first rows are shown before the company and groups databases are opened (each
+    // costs a key derivation); by the end of the opening those are open and every row is read.
+    void firstRowsComeBeforeTheCompanyAndGroups() {
+        TestEnvironment env;
+        Installation installation(env);
+        TDBmod dbmod;
+        RecordingHost host;
+        PriceBookOpener opener(dbmod, App(), host);
+        bool shown = false;
+        host.onFirstRows = [&] {
+            shown = true;
+            QVERIFY(host.lastState.rows > 0);
+            QVERIFY(dbmod.adsParts.fetchedCount() > 0);
+            QVERIFY(!dbmod.aconCompany.isOpen());
+            QVERIFY(!dbmod.aconGroups.isOpen());
+        };
+        opener.DefineDB();
+        QVERIFY(shown);
+        QVERIFY(dbmod.adsCompany.isOpen());
+        QVERIFY(dbmod.adsGroups.isOpen());
+        QVERIFY(!dbmod.adsParts.fetchPending());
+        QCOMPARE(dbmod.adsParts.fetchedCount(), TestBookPricedParts);
+        QVERIFY(host.commandsEnabled);
     }
 
     void missingBookLeadsToThePicker() {

@@ -258,6 +258,8 @@ private Q_SLOTS:
             << QStringList{"@book", "--matl", "/nonexistent/Matl.mdb"} << 1 << "/nonexistent/Matl.mdb";
         QTest::newRow("material database without synonyms")
             << QStringList{"@book", "--matl", "@book"} << 1 << "You should update your Sprindle Matl.mdb file.";
+        QTest::newRow("too many words") << QStringList{"@book"} + QStringList(901, QStringLiteral("W")) << 1
+                                        << "at most 900 words";
     }
     void problemsAreOneClearLine() {
         QFETCH(QStringList, arguments);

@@ -407,6 +407,109 @@ private Q_SLOTS:
         QCOMPARE(ds.integer(QStringLiteral("ListNo")), 96);
     }
 
+    // A data set that read only its first rows answers every question as if it had read them all:
+    // each reads what it needs.
+    void firstRowsReadTheRestOnDemand_data() {
+        QTest::addColumn<int>("question");
+        QTest::newRow("record count") << 0;
+        QTest::newRow("value of a later row") << 1;
+        QTest::newRow("move to a later row") << 2;
+        QTest::newRow("locate a later row") << 3;
+        QTest::newRow("walk with next") << 4;
+        QTest::newRow("last") << 5;
+    }
+    void firstRowsReadTheRestOnDemand() {
+        QFETCH(int, question);
+        const QString sql = QStringLiteral("SELECT * FROM Parts ORDER BY ListNo");
+        DataSet all(m_db.get());
+        QVERIFY(all.open(sql).has_value());
+        DataSet ds(m_db.get());
+        ds.setSql(sql);
+        QVERIFY(ds.openFirstRows(1).has_value());
+        QVERIFY(ds.openFirstRows(1).has_value()); // a reopen while reading starts over
+        QCOMPARE(ds.fetchedCount(), 1);
+        QVERIFY(ds.fetchPending());
+        QVERIFY(!ds.isEmpty());
+        QCOMPARE(ds.integer(QStringLiteral("ListNo")), 10);
+        const int name = ds.fieldIndex(QStringLiteral("PentracPartName"));
+        switch (question) {
+        case 0:
+            QCOMPARE(ds.recordCount(), 4);
+            break;
+        case 1:
+            QCOMPARE(ds.valueAt(2, name), QVariant(QStringLiteral("EL90-GRV-2")));
+            QCOMPARE(ds.fetchedCount(), 3);
+            break;
+        case 2:
+            QVERIFY(ds.moveTo(3));
+            QCOMPARE(ds.text(QStringLiteral("PentracPartName")), QStringLiteral("CPL-GRV-2"));
+            break;
+        case 3:
+            QVERIFY(ds.locate(QStringLiteral("PentracPartName"), QStringLiteral("CPL-GRV-2")));
+            QCOMPARE(ds.recNo(), 3);
+            QVERIFY(!ds.locate(QStringLiteral("PentracPartName"), QStringLiteral("nothing")));
+            QCOMPARE(ds.recNo(), 3);
+            break;
+        case 4: {
+            int rows = 0;
+            for (ds.first(); !ds.eof(); ds.next())
+                ++rows;
+            QCOMPARE(rows, 4);
+            break;
+        }
+        case 5:
+            ds.last();
+            QCOMPARE(ds.recNo(), 3);
+            break;
+        }
+        // Whatever was asked, the rows are the full result's.
+        QCOMPARE(ds.recordCount(), all.recordCount());
+        QVERIFY(!ds.fetchPending());
+        for (int row = 0; row < 4; ++row)
+            QCOMPARE(ds.valueAt(row, name), all.valueAt(row, name));
+    }
+
+    // A result still being read holds the file: a write of ours on any connection reads the rest
+    // first instead of waiting for that lock and failing, and the rows read are those of before.
+    void writeOnTheFileReadsTheRestFirst() {
+        DataSet ds(m_db.get());
+        ds.setSql(QStringLiteral("SELECT * FROM Parts ORDER BY ListNo"));
+        QVERIFY(ds.openFirstRows(1).has_value());
+        Connection other;
+        QVERIFY(other.open(m_path, Password).has_value());
+        auto written = other.exec(QStringLiteral("UPDATE Parts SET Desc = 'changed'"));
+        QVERIFY2(written.has_value(), written ? "" : qPrintable(written.error().message));
+        QCOMPARE(*written, 4);
+        QVERIFY(!ds.fetchPending());
+        QCOMPARE(ds.fetchedCount(), 4);
+        QCOMPARE(ds.valueAt(3, ds.fieldIndex(QStringLiteral("Desc"))),
+                 QVariant(QStringLiteral("Coupling grooved 2\"")));
+
+        // An edit of the data set itself while it reads: the rest is read, then the row written.
+        QVERIFY(ds.openFirstRows(1).has_value());
+        ds.setField(QStringLiteral("Qty"), 9);
+        QVERIFY(ds.post().has_value());
+        QCOMPARE(ds.recordCount(), 4);
+        QCOMPARE(m_db->scalar(QStringLiteral("SELECT Qty FROM Parts WHERE ListNo = 10"))->toInt(), 9);
+    }
+
+    // The engine failing on a later row: the rows before stay, the failure is told, not swallowed.
+    void failureWhileReadingLaterRows() {
+        DataSet ds(m_db.get());
+        // MID fails for a start below 1: the fourth row (ListNo 40) makes it 0. In ID order the
+        // engine computes each row as it is read.
+        ds.setSql(QStringLiteral("SELECT ID, MID(Desc, 4 - ListNo / 10) AS Part FROM Parts ORDER BY ID"));
+        QVERIFY(ds.openFirstRows(2).has_value());
+        const auto more = ds.fetchMore(10);
+        QVERIFY(!more.has_value());
+        QVERIFY(more.error().message.contains(QLatin1String("Invalid procedure call")));
+        QCOMPARE(ds.fetchedCount(), 3);
+        QVERIFY(!ds.fetchPending());
+        QVERIFY(ds.fetchError().has_value());
+        QCOMPARE(ds.recordCount(), 3);
+        QVERIFY(ds.open().error().message.contains(QLatin1String("Invalid procedure call")));
+    }
+
 private:
     std::unique_ptr<TestEnvironment> m_env;
     std::unique_ptr<Connection> m_db;

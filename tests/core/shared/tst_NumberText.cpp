@@ -3,9 +3,12 @@
 
 #include <QLocale>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <cmath>
+#include <random>
+#include <vector>
 
 // Rounding and number texts. Amounts written by these helpers must keep the digits earlier files
 // hold, so the rounding cases are pinned value by value.
@@ -238,6 +241,47 @@ private Q_SLOTS:
         QCOMPARE(PriceText(QVariant(2.3456)), QStringLiteral("2.346"));
         QCOMPARE(PriceText(QVariant(1234.5)), QStringLiteral("1234.500"));
         QCOMPARE(PriceValue(QVariant(2.3456)), 2.346 + 0.000001);
+    }
+
+    // Prices are formatted straight from their cents: the texts are those of the currency text of
+    // the rounded price, in every locale (those whose texts cannot be made that way keep it).
+    void priceTextIsTheCurrencyTextOfTheRoundedPrice_data() {
+        QTest::addColumn<QString>("locale");
+        for (const char* name : {"en_US", "de_DE", "fr_FR", "de_CH", "es_ES", "en_IN", "ar_EG", "ja_JP", "C"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+    void priceTextIsTheCurrencyTextOfTheRoundedPrice() {
+        QFETCH(QString, locale);
+        QLocale::setDefault(QLocale(locale));
+        std::vector<double> prices{0,           0.001,         -0.001,         0.005,      0.015,      0.125,
+                                   2.345,       2.675,         1.005,          -2.345,     12.5,       999.995,
+                                   1234.5,      -1234.5,       99999.995,      123456.785, 16777215.5, 16777216.5,
+                                   99999999.99, 123456789.126, -123456789.126, 1e15,       1e20};
+        std::mt19937 random(15);
+        std::uniform_real_distribution<double> magnitude(-2, 9);
+        for (int i = 0; i < 3000; ++i)
+            prices.push_back((i % 5 == 0 ? -1 : 1) * std::pow(10.0, magnitude(random)));
+        for (const double price : prices)
+            QCOMPARE(PriceText(QVariant(price)), CurrencyText(RoundTo(price, 2)));
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    }
+
+    // Three decimals straight from the rounded units: the digits of the rounded value.
+    void fixedTextHasTheDigitsOfTheRoundedValue() {
+        std::mt19937 random(3);
+        std::uniform_real_distribution<double> magnitude(-3, 11);
+        for (int i = 0; i < 3000; ++i) {
+            const double x = (i % 4 == 0 ? -1 : 1) * std::pow(10.0, magnitude(random));
+            for (const int n : {0, 2, 3}) {
+                const double rounded = RoundTo(std::abs(x), n);
+                QString expected = QString::number(rounded, 'f', n);
+                if (std::abs(x) < std::pow(10.0, -(n + 1)))
+                    expected = QString::number(0.0, 'f', n);
+                if (x < 0 && expected.contains(QRegularExpression(QStringLiteral("[1-9]"))))
+                    expected.prepend(QLatin1Char('-'));
+                QCOMPARE(FixedText(n, x), expected);
+            }
+        }
     }
 
     void trimNumberText_data() {

@@ -7,6 +7,7 @@
 #include "view/ColumnFit.h"
 #include "view/PartsTableModel.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -201,6 +202,67 @@ private Q_SLOTS:
         QVERIFY(!(model.flags(model.index(row, int(PartsColumn::Abbr))) & Qt::ItemIsEditable));
         QVERIFY(model.setData(model.index(row, int(PartsColumn::Multiplier)), QStringLiteral("++10"), Qt::EditRole));
         QCOMPARE(connection.scalar(QStringLiteral("SELECT Multiplier FROM Parts WHERE ID = 2"))->toDouble(), 10.0);
+    }
+
+    // A query opened with its first rows shows them at once; the rest comes from the event loop
+    // as rows appended to the grid, at once as far as a look-up or the scrolled grid needs, and
+    // the grid ends with every row of the query in its order.
+    void firstRowsFirstThenTheRest() {
+        TestEnvironment env;
+        const QString book = MakeTestBook(env.root() + QStringLiteral("Book.prb"));
+        Connection connection;
+        QVERIFY(connection.open(book, password));
+        const QString sql = QStringLiteral("SELECT * FROM Parts ORDER BY Listno, PentracPartName");
+        DataSet all(&connection);
+        QVERIFY(all.open(sql));
+        const int lastId = int(all.valueAt(TestBookParts - 1, all.fieldIndex(QStringLiteral("ID"))).toLongLong());
+
+        DataSet parts(&connection);
+        parts.setSql(sql);
+        PartsTableModel model(parts);
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy complete(&model, &PartsTableModel::allRowsRead);
+        QVERIFY(parts.openFirstRows(2));
+        model.reset();
+        QCOMPARE(model.rowCount(), 2);
+        QVERIFY(model.readingRows());
+        QVERIFY(model.canFetchMore(QModelIndex()));
+        QCOMPARE(model.rowOfId(lastId), TestBookParts - 1); // read as far as the part
+        QCOMPARE(model.rowCount(), TestBookParts);
+        QTRY_COMPARE(complete.size(), 1);
+        QVERIFY(!model.readingRows());
+        QVERIFY(!inserted.isEmpty());
+        for (int row = 0; row < TestBookParts; ++row)
+            QCOMPARE(model.idAt(row), all.valueAt(row, all.fieldIndex(QStringLiteral("ID"))).toLongLong());
+
+        // Without look-ups the event loop reads the rest; the scrolled grid asks for more itself.
+        QVERIFY(parts.openFirstRows(3));
+        model.reset();
+        QCOMPARE(model.rowCount(), 3);
+        model.fetchMore(QModelIndex());
+        QCOMPARE(model.rowCount(), TestBookParts);
+        QVERIFY(parts.openFirstRows(1));
+        model.reset();
+        QTRY_COMPARE(model.rowCount(), TestBookParts);
+        QCOMPARE(complete.size(), 3);
+    }
+
+    // A query in another order than ListNo is sorted by the grid, which needs every row first.
+    void otherOrderReadsEveryRowFirst() {
+        TestEnvironment env;
+        const QString book = MakeTestBook(env.root() + QStringLiteral("Book.prb"));
+        Connection connection;
+        QVERIFY(connection.open(book, password));
+        DataSet parts(&connection);
+        parts.setSql(QStringLiteral("SELECT * FROM Parts ORDER BY ID DESC"));
+        QVERIFY(parts.openFirstRows(2));
+        PartsTableModel model(parts);
+        model.reset();
+        QCOMPARE(model.rowCount(), TestBookParts);
+        QVERIFY(!model.readingRows());
+        for (int row = 1; row < model.rowCount(); ++row)
+            QVERIFY(model.fieldValue(row - 1, QStringLiteral("ListNo")).toString() <=
+                    model.fieldValue(row, QStringLiteral("ListNo")).toString());
     }
 };
 
