@@ -12,7 +12,7 @@ packages=(
     libarchive-dev libcurl4-openssl-dev libssl-dev
     libboost-stacktrace-dev qtkeychain-qt6-dev
     fonts-liberation
-    xvfb xauth imagemagick poppler-utils python3-openpyxl
+    xvfb xauth imagemagick poppler-utils python3-openpyxl python3-aiosmtpd
     python3 openssl
 )
 

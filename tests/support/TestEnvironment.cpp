@@ -15,6 +15,7 @@ TestEnvironment::TestEnvironment() {
     m_prompterScope = std::make_unique<PrompterScope>(m_prompter);
     m_settings = std::make_unique<SettingsStore>(settingsPath());
     SetSettingsStore(m_settings.get());
+    SetSmtpPasswordVault(&m_passwords);
 
     App() = AppState{};
     App().programFolder = programFolder();
@@ -28,6 +29,7 @@ TestEnvironment::TestEnvironment() {
 
 TestEnvironment::~TestEnvironment() {
     SetSettingsStore(nullptr);
+    SetSmtpPasswordVault(nullptr);
     App() = AppState{};
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "po/SmtpPasswords.h"
 #include "shared/ScriptedPrompter.h"
 
 #include <QString>
@@ -10,8 +11,9 @@
 class SettingsStore;
 
 // A sandbox for one test: a temporary home with its own settings folder, program folder and
-// data folder, a scripted prompter installed for the process, and the program-wide state reset
-// to point at them. Nothing a test does reaches the real home folder or shows a window.
+// data folder, a scripted prompter and an in-memory SMTP password vault installed for the
+// process, and the program-wide state reset to point at them. Nothing a test does reaches the real home folder or shows
+// a window.
 class TestEnvironment {
 public:
     TestEnvironment();
@@ -25,6 +27,7 @@ public:
     QString settingsPath() const;
 
     ScriptedPrompter& prompter() { return m_prompter; }
+    MemoryVault& passwords() { return m_passwords; }
     SettingsStore& settings() { return *m_settings; }
 
     // Creates a file (and its folder) with the given content; returns its path.
@@ -37,6 +40,7 @@ public:
 private:
     QTemporaryDir m_root;
     ScriptedPrompter m_prompter;
+    MemoryVault m_passwords;
     std::unique_ptr<PrompterScope> m_prompterScope;
     std::unique_ptr<SettingsStore> m_settings;
 };

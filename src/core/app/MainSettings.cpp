@@ -45,6 +45,7 @@ const QStringList& EmailKeys() {
         QStringLiteral("EmailSMTPSSL"),
         QStringLiteral("EmailSMTPAuthorization"),
         QStringLiteral("EmailSMTPAuthAccount"),
+        QStringLiteral("EmailSMTPAcceptSelfSigned"),
     };
     return keys;
 }

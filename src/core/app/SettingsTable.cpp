@@ -36,7 +36,11 @@ constexpr SettingSpec table[] = {
     {"Settings", "EmailSMTPSSL", T::Truth, D::Literal, "0"},
     {"Settings", "EmailSMTPAuthorization", T::Truth, D::Literal, "0"},
     {"Settings", "EmailSMTPAuthAccount", T::Text, D::Literal, ""},
+    {"Settings", "EmailSMTPAcceptSelfSigned", T::Truth, D::Literal, "0"},
     // The SMTP password never lands in this file: it lives in the desktop's keyring.
+    // The distributor's SMTP server and the domain of its branch addresses, for a deployment to set.
+    {"Settings", "EmailDefaultSMTPHost", T::Text, D::Literal, "smtp.halvornfire.com"},
+    {"Settings", "EmailDomain", T::Text, D::Literal, "halvornfire.com"},
     {"Settings", "mnuOptionsPricesTo3Decimals", T::Truth, D::Literal, "0"},
     {"Settings", "mnuOptionsShowZorvanpartnumbers", T::Truth, D::Literal, "0"},
     {"Settings", "mnuOptionsShowPentracpartnumbers", T::Truth, D::Literal, "1"},

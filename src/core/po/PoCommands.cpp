@@ -111,7 +111,12 @@ std::optional<PoFileCreated> CreatePoFile(Connection& book, const PoHeader& head
         ShowMessageBox(QStringLiteral("File ") + quoted(*path) + QStringLiteral(" has been created.  Review?"),
                        QStringLiteral("File Created"), MessageStyle::YesNoQuestion) == MessageResult::Yes)
         prompter().openDocument(*path);
-    return PoFileCreated{*path, written.items, written.total};
+    // A zero total is no order to send.
+    const bool email =
+        written.total > 0 &&
+        ShowMessageBox(QStringLiteral("Do you wish to email this file to Halvorn now?"),
+                       QStringLiteral("Email as attachment"), MessageStyle::YesNoQuestion) == MessageResult::Yes;
+    return PoFileCreated{*path, written.items, written.total, email};
 }
 
 bool AddQuantitiesCommand(Connection& book, const QString& poFolder) {

@@ -32,11 +32,13 @@ struct PoFileCreated {
     QString path;
     int items = 0;
     float total = 0;
+    bool sendByEmail = false; // the user wants the file e-mailed now
 };
 
 // "Create PO file": the ordered parts (positive quantities) into a QPO file in the PO folder,
 // under the name the user types; asks before overwriting and shows the "Other Information"
-// window. The file appears complete or not at all. Nothing when the command ended early.
+// window. The file appears complete or not at all; an order with a total above zero is offered
+// for e-mail. Nothing when the command ended early.
 std::optional<PoFileCreated> CreatePoFile(Connection& book, const PoHeader& header, const QString& poFolder,
                                           bool reviewAfterCreation, PoCommandHost& host);
 

@@ -53,6 +53,17 @@ Commands:
                      given: MarkTxt, MarkList or MarkListOnfactor; group mark-ups
                      from GROUPS, by default Groups.mdb beside the book)
   po BOOK --clear    set every quantity to zero
+  po BOOK --csv FILE write the PO CSV file (quantity and part number of each ordered
+                     part), as "Create CSV file" writes it
+  po BOOK --send QPOFILE --smtp HOST:PORT [--tls implicit|starttls|none]
+         [--user U] [--from ADDR] [--to ADDR,...] [--name N]
+         [--accept-self-signed] [--timeout SECONDS]
+                     e-mail a PO file as "Send Email with PO file" does; sender,
+                     name, recipients and body from the e-mail settings unless
+                     given (recipients: the book's branch addresses when none are
+                     set); the SMTP password of U from HALVORN_SMTP_PASSWORD or
+                     the keyring; --tls as the settings' SSL box and port say
+                     unless given
   export BOOK --format fixed|csv|mep|xlsx --out FILE [--columns LIST] [--titles]
          [--no-quotes] [--keep-spaces] [--replace C] [--price-last] [--three-decimals]
          [WORDS...] [--category CC] [--group GG] [--include-zero] [--spanish]

@@ -1,6 +1,7 @@
 #include "PoCommand.h"
 
 #include "app/AppState.h"
+#include "app/MainSettings.h"
 #include "app/SettingsStore.h"
 #include "app/StartUp.h"
 #include "book/FilterOnlyHost.h"
@@ -10,9 +11,12 @@
 #include "files/OpenDatabase.h"
 #include "po/OrderLines.h"
 #include "po/PoCommands.h"
+#include "po/PoCsv.h"
+#include "po/PoEmail.h"
 #include "po/PoTotals.h"
 #include "po/QpoReader.h"
 #include "po/QpoWriter.h"
+#include "po/SmtpPasswords.h"
 #include "shared/NumberText.h"
 #include "shared/ScriptedPrompter.h"
 #include "shared/SystemServices.h"
@@ -29,9 +33,11 @@ namespace {
 
 const QString commandUsage =
     QStringLiteral("po BOOK --write FILE [--po-number N] [--job-name J] [--other-info TEXTFILE] | po BOOK --add FILE | "
-                   "po BOOK --totals [--markup MODE] [--factor F] [--groups GROUPS] | po BOOK --clear");
+                   "po BOOK --totals [--markup MODE] [--factor F] [--groups GROUPS] | po BOOK --clear | "
+                   "po BOOK --csv FILE | po BOOK --send QPOFILE --smtp HOST:PORT [--tls implicit|starttls|none] "
+                   "[--user U] [--from ADDR] [--to ADDR,...] [--name N] [--accept-self-signed] [--timeout S]");
 
-enum class Action { None, Write, Add, Totals, Clear };
+enum class Action { None, Write, Add, Totals, Clear, Csv, Send };
 
 struct PoOptions {
     QString book;
@@ -43,6 +49,15 @@ struct PoOptions {
     QString markup;
     QString factor;
     QString groups;
+    // Sending by e-mail.
+    QString smtp;
+    QString tls;
+    QString user;
+    QString from;
+    QString to;
+    QString name;
+    QString timeout;
+    bool acceptSelfSigned = false;
 };
 
 struct Failure {
@@ -98,25 +113,60 @@ std::expected<PoOptions, Failure> parseArguments(const QStringList& arguments) {
             valueGiven = value(options.factor);
         } else if (argument == QLatin1String("--groups")) {
             valueGiven = value(options.groups);
+        } else if (argument == QLatin1String("--csv")) {
+            single = setAction(Action::Csv);
+            valueGiven = value(options.file);
+        } else if (argument == QLatin1String("--send")) {
+            single = setAction(Action::Send);
+            valueGiven = value(options.file);
+        } else if (argument == QLatin1String("--smtp")) {
+            valueGiven = value(options.smtp);
+        } else if (argument == QLatin1String("--tls")) {
+            valueGiven = value(options.tls);
+        } else if (argument == QLatin1String("--user")) {
+            valueGiven = value(options.user);
+        } else if (argument == QLatin1String("--from")) {
+            valueGiven = value(options.from);
+        } else if (argument == QLatin1String("--to")) {
+            valueGiven = value(options.to);
+        } else if (argument == QLatin1String("--name")) {
+            valueGiven = value(options.name);
+        } else if (argument == QLatin1String("--timeout")) {
+            valueGiven = value(options.timeout);
+        } else if (argument == QLatin1String("--accept-self-signed")) {
+            options.acceptSelfSigned = true;
         } else {
             return std::unexpected(usageError(QStringLiteral("unknown option %1").arg(argument)));
         }
         if (!valueGiven)
             return std::unexpected(usageError(QStringLiteral("%1 needs a value").arg(argument)));
         if (!single)
-            return std::unexpected(usageError(QStringLiteral("one of --write, --add, --totals and --clear at a time")));
+            return std::unexpected(
+                usageError(QStringLiteral("one of --write, --add, --totals, --clear, --csv and --send at a time")));
     }
     if (positional.size() != 1 || positional.first().isEmpty())
         return std::unexpected(usageError(QStringLiteral("give one price book")));
     options.book = positional.first();
     if (options.action == Action::None)
-        return std::unexpected(usageError(QStringLiteral("say what to do: --write, --add, --totals or --clear")));
+        return std::unexpected(
+            usageError(QStringLiteral("say what to do: --write, --add, --totals, --clear, --csv or --send")));
     const bool orderOptions = !options.poNumber.isNull() || !options.jobName.isNull() || !options.otherInfo.isNull();
     if (orderOptions && options.action != Action::Write)
         return std::unexpected(usageError(QStringLiteral("--po-number, --job-name and --other-info go with --write")));
     const bool totalOptions = !options.markup.isNull() || !options.factor.isNull() || !options.groups.isNull();
     if (totalOptions && options.action != Action::Totals)
         return std::unexpected(usageError(QStringLiteral("--markup, --factor and --groups go with --totals")));
+    const bool sendOptions = !options.smtp.isNull() || !options.tls.isNull() || !options.user.isNull() ||
+                             !options.from.isNull() || !options.to.isNull() || !options.name.isNull() ||
+                             !options.timeout.isNull() || options.acceptSelfSigned;
+    if (sendOptions && options.action != Action::Send)
+        return std::unexpected(usageError(QStringLiteral(
+            "--smtp, --tls, --user, --from, --to, --name, --timeout and --accept-self-signed go with --send")));
+    if (options.action == Action::Send && options.smtp.isEmpty())
+        return std::unexpected(usageError(QStringLiteral("--send needs --smtp HOST:PORT")));
+    if (!options.tls.isNull() && options.tls != QLatin1String("implicit") && options.tls != QLatin1String("starttls") &&
+        options.tls != QLatin1String("none"))
+        return std::unexpected(usageError(QStringLiteral("--tls is implicit, starttls or none")));
     return options;
 }
 
@@ -247,6 +297,110 @@ std::expected<void, Failure> clearOrder(OpenedBook& opened) {
     return {};
 }
 
+std::expected<void, Failure> writeCsv(OpenedBook& opened, const PoOptions& options) {
+    const PoCsvExport result = ExportPoCsv(opened.dbmod.aconParts, options.file);
+    if (!result.error.isEmpty())
+        return std::unexpected(Failure{QString(result.error).replace(QStringLiteral("\r\n"), QStringLiteral(" "))});
+    out() << "Wrote " << result.lines << " lines to " << options.file << '\n';
+    return {};
+}
+
+std::expected<void, Failure> sendOrder(OpenedBook& opened, const PoOptions& options, const ScriptedPrompter& asked) {
+    // The command runs the window's send with what the options and the settings give; nothing
+    // is asked, so whatever the window would ask for must be there.
+    class Host : public EmailSendHost {
+    public:
+        bool editParameters(EmailParameters&) override { return true; }
+        std::optional<QString> smtpPassword(const QString& account) override {
+            if (qEnvironmentVariableIsSet(SmtpPasswordVariable))
+                return qEnvironmentVariable(SmtpPasswordVariable);
+            if (auto kept = SmtpPasswordVault().read(account))
+                return kept;
+            missingPassword = true;
+            return std::nullopt;
+        }
+        void startSending(const QString&) override {}
+        bool keepSending() override { return true; }
+        void endSending() override {}
+        bool missingPassword = false;
+    };
+
+    SmtpHostPort server;
+    if (auto parsed = ParseSmtpHostPort(options.smtp))
+        server = *parsed;
+    else
+        return std::unexpected(Failure{QStringLiteral("--smtp wants HOST:PORT, not ") + options.smtp, 2});
+    const SettingsStore& store = Settings();
+    QMap<QString, QString> values;
+    for (const QString& key : EmailKeys())
+        values.insert(key, store.text(Section::Settings, key));
+    EmailParameters parameters = EmailParameters::fromSettings(values);
+    // The book's branch addresses stand in for recipients the settings leave empty, as in the window.
+    const BookState& book = opened.opener.book();
+    if (parameters.recipients[0].address.trimmed().isEmpty())
+        parameters.recipients[0].address = book.email;
+    if (parameters.recipients[1].address.trimmed().isEmpty())
+        parameters.recipients[1].address = book.emailCC;
+    if (!options.to.isNull()) {
+        const QStringList to = options.to.split(QLatin1Char(','), Qt::SkipEmptyParts);
+        if (to.isEmpty() || to.size() > 3)
+            return std::unexpected(Failure{QStringLiteral("--to takes one to three addresses"), 2});
+        for (int i = 0; i < 3; ++i)
+            parameters.recipients[size_t(i)] = {to.value(i).trimmed(), i < to.size()};
+    }
+    if (!options.from.isNull())
+        parameters.address = options.from;
+    if (!options.name.isNull())
+        parameters.name = options.name;
+    parameters.useCustom = true;
+    parameters.host = server.host;
+    parameters.port = QString::number(server.port);
+    parameters.auth = !options.user.isNull();
+    parameters.account = options.user;
+    parameters.acceptSelfSigned = options.acceptSelfSigned;
+
+    if (parameters.address.trimmed().isEmpty())
+        return std::unexpected(Failure{QStringLiteral("no sender address: give --from or set EmailAddress")});
+    if (parameters.name.trimmed().isEmpty())
+        return std::unexpected(Failure{QStringLiteral("no sender name: give --name or set EmailName")});
+    if (!QFileInfo(options.file).isFile())
+        return std::unexpected(Failure{QStringLiteral("cannot find the PO file ") + options.file});
+
+    EmailContext context;
+    context.companyCaption = book.companyCaption;
+    context.admin = App().admin;
+    context.domain = DistributorEmailDomain(store);
+    context.defaultHost = DefaultSmtpHost(store);
+    if (!options.tls.isNull())
+        context.security = options.tls == QLatin1String("implicit")   ? SmtpSecurity::Implicit
+                           : options.tls == QLatin1String("starttls") ? SmtpSecurity::StartTls
+                                                                      : SmtpSecurity::None;
+    else
+        parameters.ssl = store.truth(Section::Settings, QStringLiteral("EmailSMTPSSL"));
+    if (!options.timeout.isNull()) {
+        bool ok = false;
+        const int seconds = options.timeout.toInt(&ok);
+        if (!ok || seconds < 1)
+            return std::unexpected(Failure{QStringLiteral("--timeout wants a number of seconds"), 2});
+        context.connectTimeoutSeconds = seconds;
+        context.responseTimeoutSeconds = seconds;
+    }
+    Host host;
+    if (SendFileByEmail(host, parameters, context, PoEmailSubject, options.file)) {
+        out() << "Email was successful.\n";
+        return {};
+    }
+    if (host.missingPassword)
+        return std::unexpected(
+            Failure{QStringLiteral("no SMTP password for ") + options.user + QStringLiteral(": set ") +
+                    QString::fromLatin1(SmtpPasswordVariable) +
+                    QStringLiteral(" or keep it in the keyring through the Email Parameters window")});
+    const QString said = asked.last().text;
+    return std::unexpected(Failure{said.isEmpty()
+                                       ? QStringLiteral("the email was not sent")
+                                       : QString(said).replace(QStringLiteral("\r\n"), QStringLiteral(" "))});
+}
+
 std::expected<void, Failure> run(const PoOptions& options) {
     ScriptedPrompter prompter; // nothing may wait for a person
     PrompterScope prompterScope(prompter);
@@ -265,6 +419,10 @@ std::expected<void, Failure> run(const PoOptions& options) {
         return printTotals(opened, options);
     case Action::Clear:
         return clearOrder(opened);
+    case Action::Csv:
+        return writeCsv(opened, options);
+    case Action::Send:
+        return sendOrder(opened, options, prompter);
     case Action::None:
         break;
     }

@@ -1,5 +1,6 @@
 #include "PurchaseOrderCommands.h"
 
+#include "EmailCommands.h"
 #include "TfrmPRBNonStock.h"
 #include "app/AppState.h"
 #include "app/MainSettings.h"
@@ -28,6 +29,7 @@ PurchaseOrderCommands::PurchaseOrderCommands(TfrmPriceView& window)
     wire("mnuPurchaseOrderClear", &PurchaseOrderCommands::clearQuantities);
     wire("mnuPurchaseOrderAddQty", &PurchaseOrderCommands::addQuantities);
     wire("mnuPurchaseOrderFolder", &PurchaseOrderCommands::chooseFolder);
+    m_email = new EmailCommands(window);
     createJobPanel();
 }
 
@@ -83,7 +85,9 @@ void PurchaseOrderCommands::createPoFile() {
     m_window.commitGridEdit();
     const PoHeader header = PoHeaderOf(m_window.opener().book(), App(), QDateTime::currentDateTime());
     const bool review = m_window.menus().action(OptionKey::ReviewPO)->isChecked();
-    CreatePoFile(m_window.dbmod().aconParts, header, App().poFolder, review, *this);
+    const auto created = CreatePoFile(m_window.dbmod().aconParts, header, App().poFolder, review, *this);
+    if (created && created->sendByEmail)
+        m_email->sendFile(created->path);
 }
 
 void PurchaseOrderCommands::addQuantities() {

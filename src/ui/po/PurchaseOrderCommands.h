@@ -4,12 +4,13 @@
 
 #include <QObject>
 
+class EmailCommands;
 class QPushButton;
 class TfrmPriceView;
 
 // The Purchase Order menu's file commands in the main window: create a QPO file with its other
-// information, add quantities from one, clear them, the PO folder and the review of existing PO
-// files. The main window creates it once; it lives as the window's child.
+// information (and e-mail it), add quantities from one, clear them, the PO folder and the review
+// of existing PO files. The main window creates it once; it lives as the window's child.
 class PurchaseOrderCommands : public QObject, public PoCommandHost {
     Q_OBJECT
 
@@ -33,5 +34,6 @@ private:
     bool bookOpen() const;
 
     TfrmPriceView& m_window;
+    EmailCommands* m_email = nullptr;
     QPushButton* m_showQty = nullptr;
 };

@@ -43,6 +43,8 @@ public:
 
     const PriceViewMenus& menus() const { return m_menus; }
     const MainSettings& settings() const { return m_settings; }
+    // The e-mail settings, changed by the e-mail parameters window and written at shutdown.
+    QMap<QString, QString>& emailSettings() { return m_settings.email; }
     PriceBookOpener& opener() { return *m_opener; }
 
     // The status line of long operations: the company label shows the progress texts.

@@ -1,6 +1,7 @@
 #include "../po/OrderBook.h"
 #include "CliRunner.h"
 #include "CommittedFixtures.h"
+#include "SmtpTestServer.h"
 
 #include <QFile>
 #include <QTest>
@@ -61,6 +62,76 @@ private Q_SLOTS:
         QCOMPARE(doubled.out, QStringLiteral("PO Items: 5  Tot.Qty: 20  Tot.Price: $410.88\n"));
     }
 
+    void csvFile() {
+        OrderBook order;
+        const QString csv = order.env.root() + QStringLiteral("Acme-03_15_25.CSV");
+        const CliRun run = RunCli({QStringLiteral("po"), order.path, QStringLiteral("--csv"), csv});
+        QVERIFY2(run.status == 0, qPrintable(run.err));
+        QCOMPARE(run.out, QStringLiteral("Wrote 6 lines to ") + csv + QLatin1Char('\n'));
+        QCOMPARE(fileLines(csv).value(0), QByteArray("63,BP10-200\r"));
+        // A negative quantity keeps its sign (this part's multiplier is 6).
+        QCOMPARE(fileLines(csv).value(2), QByteArray("-12,P8\r"));
+    }
+
+    // The send of the window from a script: a STARTTLS server with a login, the password from
+    // the environment; recipients of another domain, or with a line break, stop it first.
+    void sendByEmail() {
+        OrderBook order;
+        SmtpTestServer server(
+            {SmtpTestServer::Tls::StartTls, QStringLiteral("buyer"), QStringLiteral("Script-Secret")});
+        QVERIFY2(server.error().isEmpty(), qPrintable(server.error()));
+        const QString qpo =
+            order.env.writeFile(QStringLiteral("Riverside.QPO"), CommittedFixture(QStringLiteral("po/Riverside.QPO")));
+        const QStringList send{QStringLiteral("po"),
+                               order.path,
+                               QStringLiteral("--send"),
+                               qpo,
+                               QStringLiteral("--smtp"),
+                               server.hostPort(),
+                               QStringLiteral("--tls"),
+                               QStringLiteral("starttls"),
+                               QStringLiteral("--accept-self-signed"),
+                               QStringLiteral("--user"),
+                               QStringLiteral("buyer"),
+                               QStringLiteral("--from"),
+                               QStringLiteral("buyer@acme-sprinkler.com"),
+                               QStringLiteral("--name"),
+                               QStringLiteral("Dana")};
+        const QStringList to{QStringLiteral("--to"), QStringLiteral("orders@halvornfire.com,branch7@halvornfire.com")};
+        qputenv(SmtpPasswordVariable, "Script-Secret");
+        const CliRun sent = RunCli(send + to);
+        QVERIFY2(sent.status == 0, qPrintable(sent.err));
+        QCOMPARE(sent.out, QStringLiteral("Email was successful.\n"));
+        QCOMPARE(server.received().size(), 1);
+        const SmtpTestServer::Received mail = server.received().first();
+        QVERIFY(mail.info.value(QStringLiteral("encrypted")).toBool());
+        QCOMPARE(mail.info.value(QStringLiteral("rcpt_tos")).toVariant().toStringList(),
+                 (QStringList{QStringLiteral("orders@halvornfire.com"), QStringLiteral("branch7@halvornfire.com")}));
+        QCOMPARE(mail.attachment(), CommittedFixture(QStringLiteral("po/Riverside.QPO")));
+        QVERIFY(mail.body().contains(QLatin1String("Company: Acme Sprinkler Co")));
+
+        const CliRun outside = RunCli(send + QStringList{QStringLiteral("--to"), QStringLiteral("me@example.com")});
+        QCOMPARE(outside.status, 1);
+        QVERIFY2(outside.err.contains(QLatin1String("Emails must include \"@halvornfire.com\" email addresses.")),
+                 qPrintable(outside.err));
+        const CliRun lineBreak =
+            RunCli(send + QStringList{QStringLiteral("--to"),
+                                      QStringLiteral("orders@halvornfire.com\r\nBcc: me@example.com")});
+        QCOMPARE(lineBreak.status, 1);
+        QVERIFY2(lineBreak.err.contains(QLatin1String("holds a line break")), qPrintable(lineBreak.err));
+
+        // Without the variable (and without a keyring) the password is missing.
+        qunsetenv(SmtpPasswordVariable);
+        const QByteArray bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+        const CliRun noPassword = RunCli(send + to);
+        if (!bus.isEmpty())
+            qputenv("DBUS_SESSION_BUS_ADDRESS", bus);
+        QCOMPARE(noPassword.status, 1);
+        QVERIFY2(noPassword.err.contains(QLatin1String("no SMTP password for buyer")), qPrintable(noPassword.err));
+        QCOMPARE(server.received().size(), 1);
+    }
+
     void problemsAreOneClearLine_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<int>("status");
@@ -76,6 +147,15 @@ private Q_SLOTS:
         QTest::newRow("not an order") << QStringList{"po", "@book", "--add", "@file"} << 1 << "Not a valid PO file";
         QTest::newRow("nothing ordered") << QStringList{"po", "@book", "--write", "@root/empty.QPO"} << 1
                                          << "No quantities were found to create a PO.";
+        QTest::newRow("send without server")
+            << QStringList{"po", "@book", "--send", "@file"} << 2 << "--send needs --smtp HOST:PORT";
+        QTest::newRow("unknown security")
+            << QStringList{"po", "@book", "--send", "@file", "--smtp", "h:25", "--tls", "ssl"} << 2
+            << "--tls is implicit, starttls or none";
+        QTest::newRow("send options alone")
+            << QStringList{"po", "@book", "--csv", "@root/x.CSV", "--user", "u"} << 2 << "go with --send";
+        QTest::newRow("malformed server")
+            << QStringList{"po", "@book", "--send", "@file", "--smtp", "h"} << 2 << "--smtp wants HOST:PORT";
     }
     void problemsAreOneClearLine() {
         QFETCH(QStringList, arguments);

@@ -54,9 +54,13 @@ private Q_SLOTS:
         QVERIFY(created.has_value());
         QCOMPARE(created->path, folder + QStringLiteral("May order.txt"));
         QCOMPARE(created->items, 5);
-        QCOMPARE(prompter.captions(), QStringList{QStringLiteral("PO File Name")});
-        QCOMPARE(prompter.last().text,
+        // An order above zero is offered for e-mail.
+        QCOMPARE(prompter.captions(),
+                 (QStringList{QStringLiteral("PO File Name"), QStringLiteral("Email as attachment")}));
+        QCOMPARE(prompter.asked().first().text,
                  QStringLiteral("Enter the file name (without any extension for .QPO, or add extension)"));
+        QCOMPARE(prompter.last().text, QStringLiteral("Do you wish to email this file to Halvorn now?"));
+        QVERIFY(!created->sendByEmail);
         QCOMPARE(host.status.first(), QStringLiteral("start"));
         QCOMPARE(host.status.at(1), QStringLiteral(" Creating PO:  Checking: 1 / 5"));
         QCOMPARE(host.status.last(), QStringLiteral("end"));
@@ -73,14 +77,17 @@ private Q_SLOTS:
                  QStringLiteral("File \"") + folder + QStringLiteral("May order.txt\" already exists.  Overwrite?"));
         QCOMPARE(contentOf(created->path), written);
         prompter.clear();
-        prompter.script({QStringLiteral("May order.txt"), QStringLiteral("yes"), QStringLiteral("yes")});
+        prompter.script(
+            {QStringLiteral("May order.txt"), QStringLiteral("yes"), QStringLiteral("yes"), QStringLiteral("yes")});
         const auto replaced = CreatePoFile(order.book, OrderBook::header(), folder, true, host);
         QVERIFY(replaced.has_value());
         QCOMPARE(replaced->items, 6);
-        QCOMPARE(prompter.captions(), (QStringList{QStringLiteral("PO File Name"), QStringLiteral("Confirmation"),
-                                                   QStringLiteral("File Created"), QString()}));
-        QCOMPARE(prompter.last().kind, QStringLiteral("open"));
-        QCOMPARE(prompter.last().text, folder + QStringLiteral("May order.txt"));
+        QVERIFY(replaced->sendByEmail);
+        QCOMPARE(prompter.captions(),
+                 (QStringList{QStringLiteral("PO File Name"), QStringLiteral("Confirmation"),
+                              QStringLiteral("File Created"), QString(), QStringLiteral("Email as attachment")}));
+        QCOMPARE(prompter.asked().at(3).kind, QStringLiteral("open"));
+        QCOMPARE(prompter.asked().at(3).text, folder + QStringLiteral("May order.txt"));
     }
 
     // The command ends early, with the message the case has, and no file is left behind.
@@ -124,8 +131,10 @@ private Q_SLOTS:
         const auto created = CreatePoFile(order.book, OrderBook::header(), order.env.root(), false, host);
         QVERIFY(created.has_value());
         QVERIFY(QFile::exists(order.env.root() + QStringLiteral("free.QPO")));
+        // A zero order is not offered for e-mail.
         QCOMPARE(order.env.prompter().last().caption, QStringLiteral("ZERO TOTAL"));
         QCOMPARE(order.env.prompter().last().text, QStringLiteral("Total price for this PO is Zero."));
+        QVERIFY(!created->sendByEmail);
     }
 
     void addAsksAndReports() {

@@ -118,8 +118,7 @@ private Q_SLOTS:
                                  "mnuPurchaseOrderFolder", "mnuPurchaseOrderReviewexistingPOQPOTXT",
                                  "mnuPurchaseOrderReviewexistingPOPDF", "mnuPurchaseOrderReviewPO"})
             QVERIFY2(window.menus().action(QString::fromUtf8(name))->isEnabled(), name);
-        for (const char* name : {"mnuPurchaseOrderPrint", "mnuPurchaseOrderCreateCSV", "mnuPurchaseOrderSendEmail",
-                                 "mnuPurchaseOrderAdjustGroupList", "mnuPurchaseOrderEmailParameters"})
+        for (const char* name : {"mnuPurchaseOrderPrint", "mnuPurchaseOrderAdjustGroupList"})
             QVERIFY2(!window.menus().action(QString::fromUtf8(name))->isEnabled(), name);
 
         QAbstractItemModel* model = child<QTableView>(window, "tvParts")->model();
