@@ -3,6 +3,7 @@
 #include "app/AppState.h"
 #include "app/ExcDialogFilter.h"
 #include "app/MarkerFiles.h"
+#include "shared/ProgramError.h"
 #include "shared/Prompter.h"
 #include "shared/SystemServices.h"
 
@@ -108,12 +109,26 @@ QString withoutLibraryUnits(QString summary) {
 
 } // namespace
 
+ExceptionInfo ExceptionInfoOf(const std::exception& error, const QString& where) {
+    ExceptionInfo info;
+    info.where = where;
+    info.message = QString::fromUtf8(error.what());
+    info.kind = QString::fromStdString(boost::core::demangle(typeid(error).name()));
+    if (const auto* own = dynamic_cast<const ProgramError*>(&error))
+        info.frames = own->frames();
+    if (info.frames.empty())
+        info.frames = CaptureFrames(1);
+    return info;
+}
+
 ExceptionInfo CurrentExceptionInfo(const QString& where) {
     ExceptionInfo info;
     info.where = where;
     if (const std::exception_ptr current = std::current_exception()) {
         try {
             std::rethrow_exception(current);
+        } catch (const ProgramError& e) {
+            return ExceptionInfoOf(e, where);
         } catch (const std::exception& e) {
             info.message = QString::fromUtf8(e.what());
             info.kind = QString::fromStdString(boost::core::demangle(typeid(e).name()));

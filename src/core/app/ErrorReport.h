@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <exception>
 #include <vector>
 
 // One error that reached the error filter: its message, its kind (the exception class), where it
@@ -14,8 +15,11 @@ struct ExceptionInfo {
     std::vector<const void*> frames;
 };
 
-// The error the current catch block handles (or std::terminate met), with the stack taken here.
+// The error the current catch block handles (or std::terminate met). The program's own errors
+// bring the stack of the place that raised them; for any other the stack is taken here.
 ExceptionInfo CurrentExceptionInfo(const QString& where);
+// The same for an error in hand, caught or not.
+ExceptionInfo ExceptionInfoOf(const std::exception& error, const QString& where);
 
 // Return addresses of the calling thread, skipping this function and `skip` callers.
 std::vector<const void*> CaptureFrames(int skip = 0);

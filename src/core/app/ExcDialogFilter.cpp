@@ -22,6 +22,8 @@ FilterDecision errorBox(const QString& text, const QString& caption) {
 }
 
 // The number the user typed, as the data layer quotes it: "'12.5' is not a valid integer ...".
+// Text without a number at its end ("'abc' is not ...") is named whole: a message that begins
+// with " is not" would not tell the user what was refused.
 QString typedNumber(const QString& text, qsizetype phraseAt) {
     QString collected;
     for (qsizetype i = phraseAt - 2; i >= 0; --i) {
@@ -29,6 +31,11 @@ QString typedNumber(const QString& text, qsizetype phraseAt) {
         if (!(c.isDigit() || c == QLatin1Char('.') || c == QLatin1Char('/') || c == QLatin1Char('-')))
             break;
         collected.prepend(c);
+    }
+    if (collected.isEmpty() && phraseAt >= 2 && text.at(phraseAt - 1) == QLatin1Char('\'')) {
+        const qsizetype open = text.lastIndexOf(QLatin1Char('\''), phraseAt - 2);
+        if (open >= 0)
+            collected = text.mid(open + 1, phraseAt - 2 - open);
     }
     return collected;
 }

@@ -102,40 +102,41 @@ MainSettings ReadMainSettings(SettingsStore& store, AppState& state) {
     state.poFolder = folders.defaultFolder;
     state.sourceDir = folders.programFolder;
 
-    if (!store.readable()) {
+    // An unreadable file gives every setting its default (the store has read nothing of it), so
+    // options that are on by default stay on, and are written so at shutdown.
+    if (!store.readable())
         ShowMessageBox(QStringLiteral("A problem occurred while reading the Windows Registry"),
                        QStringLiteral("Registry Repair may be needed"), MessageStyle::IconWarning);
-    } else {
-        result.left = store.integer(S, QStringLiteral("Left"));
-        result.top = store.integer(S, QStringLiteral("Top"));
-        result.height = store.integer(S, QStringLiteral("MainHeight"));
-        result.width = store.integer(S, QStringLiteral("MainWidth"));
 
-        const QString matl =
-            store.contains(S, QStringLiteral("MatlDirFile")) ? store.text(S, QStringLiteral("MatlDirFile")) : QString();
-        state.matlPath = MatlPathFromSetting(matl, folders.matlPath);
+    result.left = store.integer(S, QStringLiteral("Left"));
+    result.top = store.integer(S, QStringLiteral("Top"));
+    result.height = store.integer(S, QStringLiteral("MainHeight"));
+    result.width = store.integer(S, QStringLiteral("MainWidth"));
 
-        state.defaultPrb = store.text(S, QStringLiteral("DefaultPrb"));
-        state.sourceDir = folderSetting(store, QStringLiteral("SourceDir"));
-        state.poFolder = folderSetting(store, QStringLiteral("POFolder"));
-        state.dataFolder = folders.defaultFolder;
-        state.prbFolder = folderSetting(store, QStringLiteral("PRBFolder"));
-        if (insideReadOnlyFolder(state.prbFolder)) {
-            ShowMessageBox(QStringLiteral("Data files may not open properly in this folder with your version of "
-                                          "Windows\r\n  ") +
-                               state.prbFolder,
-                           QStringLiteral("Invalid Folder"), MessageStyle::IconWarning);
-        }
+    const QString matl =
+        store.contains(S, QStringLiteral("MatlDirFile")) ? store.text(S, QStringLiteral("MatlDirFile")) : QString();
+    state.matlPath = MatlPathFromSetting(matl, folders.matlPath);
 
-        state.prpFile = store.text(S, QStringLiteral("PRPfile"));
-        for (const QString& key : EmailKeys())
-            result.email.insert(key, store.text(S, key));
-        for (const QString& key : MenuOptionKeys())
-            result.options.insert(key, AdminOnlyOption(key) && !state.admin ? false : store.truth(S, key));
-        result.options.insert(OptionKey::ReviewPO, store.truth(S, OptionKey::ReviewPO));
-        result.options.insert(OptionKey::AddViaSelectMode, store.truth(S, OptionKey::AddViaSelectMode));
-        result.fontSize = store.integer(S, QStringLiteral("FontSize"));
+    state.defaultPrb = store.text(S, QStringLiteral("DefaultPrb"));
+    state.sourceDir = folderSetting(store, QStringLiteral("SourceDir"));
+    state.poFolder = folderSetting(store, QStringLiteral("POFolder"));
+    state.dataFolder = folders.defaultFolder;
+    state.prbFolder = folderSetting(store, QStringLiteral("PRBFolder"));
+    if (insideReadOnlyFolder(state.prbFolder)) {
+        ShowMessageBox(QStringLiteral("Data files may not open properly in this folder with your version of "
+                                      "Windows\r\n  ") +
+                           state.prbFolder,
+                       QStringLiteral("Invalid Folder"), MessageStyle::IconWarning);
     }
+
+    state.prpFile = store.text(S, QStringLiteral("PRPfile"));
+    for (const QString& key : EmailKeys())
+        result.email.insert(key, store.text(S, key));
+    for (const QString& key : MenuOptionKeys())
+        result.options.insert(key, AdminOnlyOption(key) && !state.admin ? false : store.truth(S, key));
+    result.options.insert(OptionKey::ReviewPO, store.truth(S, OptionKey::ReviewPO));
+    result.options.insert(OptionKey::AddViaSelectMode, store.truth(S, OptionKey::AddViaSelectMode));
+    result.fontSize = store.integer(S, QStringLiteral("FontSize"));
 
     if (!EnsureFolder(state.poFolder))
         state.poFolder = folders.defaultFolder;

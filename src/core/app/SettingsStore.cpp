@@ -1,9 +1,13 @@
 #include "SettingsStore.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+
+#include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -16,7 +20,21 @@ SettingsStore* installed = nullptr;
 } // namespace
 
 SettingsStore::SettingsStore(const QString& path)
-    : m_settings(std::make_unique<QSettings>(path.isEmpty() ? standardPath() : path, QSettings::IniFormat)) {}
+    : m_settings(std::make_unique<QSettings>(path.isEmpty() ? standardPath() : path, QSettings::IniFormat)) {
+    // Malformed content, a folder in the file's place, or a file the user may not read.
+    const QFileInfo file(m_settings->fileName());
+    m_readable = m_settings->status() == QSettings::NoError && (!file.exists() || (file.isFile() && file.isReadable()));
+    if (m_readable)
+        return;
+    // What could be made of a malformed file is not trusted: every setting keeps its default.
+    // The file is kept beside, as the settings written at shutdown take its place.
+    if (file.isFile()) {
+        const QString kept = file.filePath() + QStringLiteral(".unreadable");
+        QFile::remove(kept);
+        QFile::copy(file.filePath(), kept);
+    }
+    m_settings->clear();
+}
 
 SettingsStore::~SettingsStore() = default;
 
@@ -30,8 +48,7 @@ QString SettingsStore::path() const {
 }
 
 bool SettingsStore::readable() const {
-    return m_settings->status() != QSettings::FormatError &&
-           (!QFileInfo::exists(path()) || QFileInfo(path()).isReadable());
+    return m_readable;
 }
 
 bool SettingsStore::contains(const QString& section, const QString& key) const {
@@ -56,19 +73,32 @@ QString SettingsStore::defaultText(const QString& section, const QString& key) c
     return QString::fromUtf8(spec->literal);
 }
 
-QString SettingsStore::text(const QString& section, const QString& key) const {
+QString SettingsStore::storedText(const QString& section, const QString& key) const {
     const QVariant value = m_settings->value(keyPath(section, key));
     return value.isValid() ? value.toString() : defaultText(section, key);
 }
 
+QString SettingsStore::text(const QString& section, const QString& key) const {
+    // A number is given as the clamped number, whoever reads it as text (the e-mail port).
+    const SettingSpec* spec = FindSetting(section, key);
+    if (spec && spec->type == SettingType::Integer)
+        return QString::number(integer(section, key));
+    return storedText(section, key);
+}
+
 int SettingsStore::integer(const QString& section, const QString& key) const {
     bool ok = false;
-    const int value = text(section, key).trimmed().toInt(&ok);
-    return ok ? value : defaultText(section, key).toInt();
+    const qlonglong read = storedText(section, key).trimmed().toLongLong(&ok);
+    const qlonglong value = ok ? read : defaultText(section, key).toLongLong();
+    // An edited or damaged file may hold any number: clamped, it cannot break what uses it.
+    const SettingSpec* spec = FindSetting(section, key);
+    if (spec && spec->minimum < spec->maximum)
+        return int(std::clamp<qlonglong>(value, spec->minimum, spec->maximum));
+    return int(std::clamp<qlonglong>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 bool SettingsStore::truth(const QString& section, const QString& key) const {
-    const QString value = text(section, key).trimmed();
+    const QString value = storedText(section, key).trimmed();
     if (value == QLatin1String("1") || value.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
         return true;
     if (value == QLatin1String("0") || value.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
@@ -94,7 +124,8 @@ void SettingsStore::remove(const QString& section, const QString& key) {
 
 bool SettingsStore::sync() {
     m_settings->sync();
-    return m_settings->status() == QSettings::NoError;
+    // A format error is what was read at the start; the file has been written over since.
+    return m_settings->status() != QSettings::AccessError;
 }
 
 SettingsStore& Settings() {

@@ -28,7 +28,9 @@ public:
     static QString standardPath();
 
     QString path() const;
-    // False when the file exists but could not be read as settings.
+    // False when there was a file that could not be read as settings when the store was opened:
+    // malformed content, a folder in its place, or a file the user may not read. Every setting
+    // then keeps its default; a malformed file is kept beside as path + ".unreadable".
     bool readable() const;
 
     void setFolders(const SettingFolders& folders) { m_folders = folders; }
@@ -37,7 +39,9 @@ public:
     bool contains(const QString& section, const QString& key) const;
     QString defaultText(const QString& section, const QString& key) const;
 
+    // The stored text; for an integer setting, the number as integer() gives it.
     QString text(const QString& section, const QString& key) const;
+    // Clamped to the setting's range in the settings table.
     int integer(const QString& section, const QString& key) const;
     bool truth(const QString& section, const QString& key) const;
 
@@ -50,7 +54,11 @@ public:
     bool sync();
 
 private:
+    // The stored text, or the default when there is none.
+    QString storedText(const QString& section, const QString& key) const;
+
     std::unique_ptr<QSettings> m_settings;
+    bool m_readable = true;
     SettingFolders m_folders;
 };
 

@@ -7,10 +7,10 @@ using D = SettingDefault;
 
 constexpr SettingSpec table[] = {
     // Section "Settings": the main window reads it at start and writes it at shutdown.
-    {"Settings", "Left", T::Integer, D::Literal, "20"},
-    {"Settings", "Top", T::Integer, D::Literal, "20"},
-    {"Settings", "MainHeight", T::Integer, D::Literal, "540"},
-    {"Settings", "MainWidth", T::Integer, D::Literal, "654"},
+    {"Settings", "Left", T::Integer, D::Literal, "20", -32768, 32767},
+    {"Settings", "Top", T::Integer, D::Literal, "20", -32768, 32767},
+    {"Settings", "MainHeight", T::Integer, D::Literal, "540", 100, 16384},
+    {"Settings", "MainWidth", T::Integer, D::Literal, "654", 100, 16384},
     {"Settings", "MainState", T::Text, D::Literal, ""},
     {"Settings", "DefaultPrb", T::Text, D::Literal, "Defprices.prb"},
     {"Settings", "PRBFolder", T::Text, D::DefaultFolder, ""},
@@ -32,7 +32,7 @@ constexpr SettingSpec table[] = {
     {"Settings", "EmailSendToCC2Chk", T::Truth, D::Literal, "0"},
     {"Settings", "EmailSMTPuseCustom", T::Truth, D::Literal, "0"},
     {"Settings", "EmailSMTPHost", T::Text, D::Literal, ""},
-    {"Settings", "EmailSMTPPort", T::Text, D::Literal, "25"},
+    {"Settings", "EmailSMTPPort", T::Integer, D::Literal, "25", 1, 65535},
     {"Settings", "EmailSMTPSSL", T::Truth, D::Literal, "0"},
     {"Settings", "EmailSMTPAuthorization", T::Truth, D::Literal, "0"},
     {"Settings", "EmailSMTPAuthAccount", T::Text, D::Literal, ""},
@@ -53,7 +53,8 @@ constexpr SettingSpec table[] = {
     {"Settings", "mnuOptionsShowSpanishDescriptions", T::Truth, D::Literal, "0"},
     {"Settings", "mnuAdminRequiretwomouseclickstoeditacell", T::Truth, D::Literal, "1"},
     {"Settings", "mnuOptionsShoweveryotherrecordincolor", T::Truth, D::Literal, "0"},
-    {"Settings", "FontSize", T::Integer, D::Literal, "8"},
+    // The grid font: 8 points is the smallest the font commands give, 72 the largest.
+    {"Settings", "FontSize", T::Integer, D::Literal, "8", 8, 72},
     {"Settings", "mnuPurchaseOrderReviewPO", T::Truth, D::Literal, "0"},
     {"Settings", "mnuPurchaseOrderAddviaSelectmode", T::Truth, D::Literal, "0"},
     {"Settings", "IncludeLabor", T::Truth, D::Literal, "1"},
@@ -76,8 +77,8 @@ constexpr SettingSpec table[] = {
     {"PrintPO", "FolderDir", T::Text, D::DataFolder, ""},
 
     // Section "Print": the printable price book.
-    {"Print", "LinesPerPage", T::Text, D::Literal, "60"},
-    {"Print", "Margin", T::Text, D::Literal, "10"},
+    {"Print", "LinesPerPage", T::Integer, D::Literal, "60", 10, 1000},
+    {"Print", "Margin", T::Integer, D::Literal, "10", 0, 200},
     {"Print", "PageBreaks", T::Truth, D::Literal, "1"},
     {"Print", "CatPageBreaks", T::Truth, D::Literal, "1"},
     {"Print", "GroupPageBreaks", T::Truth, D::Literal, "1"},
@@ -120,10 +121,10 @@ constexpr SettingSpec table[] = {
     {"POExport", "Folder", T::Text, D::DataFolder, ""},
     {"POExport", "ReplaceChar", T::Text, D::Literal, ";"},
 
-    // Section "ImportSettings": columns of an imported spreadsheet.
-    {"ImportSettings", "ColPentrac", T::Integer, D::Literal, "1"},
-    {"ImportSettings", "ColDescription", T::Integer, D::Literal, "2"},
-    {"ImportSettings", "ColPrice", T::Integer, D::Literal, "5"},
+    // Section "ImportSettings": columns of an imported spreadsheet, 0-based, up to "ZZ".
+    {"ImportSettings", "ColPentrac", T::Integer, D::Literal, "1", 0, 701},
+    {"ImportSettings", "ColDescription", T::Integer, D::Literal, "2", 0, 701},
+    {"ImportSettings", "ColPrice", T::Integer, D::Literal, "5", 0, 701},
 };
 
 } // namespace

@@ -22,6 +22,9 @@ struct SettingSpec {
     SettingType type;
     SettingDefault from;
     const char* literal; // the default when from == Literal; "1"/"0" for truths
+    // The meaningful range of an integer: a value read outside it is taken as the nearest end.
+    int minimum = 0;
+    int maximum = 0;
 };
 
 std::span<const SettingSpec> AllSettings();

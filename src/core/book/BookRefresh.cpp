@@ -65,6 +65,7 @@ void PriceBookOpener::readSystemRow() {
 bool PriceBookOpener::RefreshParts() {
     if (m_suspendRefresh || !m_db.aconParts.isOpen())
         return true;
+    m_host.postPendingEdit();
     DataSet& parts = m_db.adsParts;
     QVariant currentId;
     if (parts.isOpen() && !parts.eof() && parts.hasField(QStringLiteral("ID")))

@@ -130,6 +130,7 @@ bool PriceBookOpener::openCompanyDatabase() {
 }
 
 void PriceBookOpener::DefineDB() {
+    m_host.postPendingEdit();
     BusyScope busy(m_host);
     m_inDefineDB = true;
     m_repairAttempted = false;

@@ -45,6 +45,10 @@ public:
     // Keeps the window on its monitor once a book is open.
     virtual void keepOnMonitor() {}
 
+    // Posts a value still being typed in the grid, before the parts are read again or the book
+    // is closed. Hosts without a grid have nothing to post.
+    virtual void postPendingEdit() {}
+
     // The filter state the parts query is composed from.
     virtual PartsFilters currentFilters() const = 0;
     // "Show only items with a PO Qty" is unchecked after the quantities were cleared.

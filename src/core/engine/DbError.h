@@ -1,9 +1,10 @@
 #pragma once
 
+#include "shared/ProgramError.h"
+
 #include <QString>
 
 #include <expected>
-#include <stdexcept>
 #include <type_traits>
 #include <utility>
 
@@ -25,12 +26,20 @@ struct DbError {
     QString sql; // the statement that failed, when there was one
 };
 
+// True when the file system or the engine refused to write: a read-only book, file system or
+// folder, or no permission.
+bool IsWriteDenied(const DbError& error);
+// The error's message as a thrown error carries it: a refused write says "File access denied",
+// which the error filter turns into its message about the user's permissions.
+QString DbErrorText(const DbError& error);
+
 // The same error thrown: for flows where a failure has to reach the error filter, and for
-// field reads, where callers detect optional columns by catching it.
-class DbException : public std::runtime_error {
+// field reads, where callers detect optional columns by catching it. It keeps the stack of the
+// place that raised it.
+class DbException : public ProgramError {
 public:
     explicit DbException(DbError error)
-        : std::runtime_error(error.message.toStdString())
+        : ProgramError(DbErrorText(error))
         , m_error(std::move(error)) {}
     const DbError& error() const { return m_error; }
     DbErrorKind kind() const { return m_error.kind; }

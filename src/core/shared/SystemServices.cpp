@@ -2,6 +2,7 @@
 
 #include "Prompter.h"
 
+#include <QByteArrayList>
 #include <QDir>
 #include <QFileInfo>
 #include <QStorageInfo>
@@ -12,14 +13,15 @@
 
 namespace {
 
-// Magic numbers of network file systems as statfs reports them (linux/magic.h and friends).
-bool isNetworkFileSystemType(long type) {
-    switch (static_cast<unsigned long>(type)) {
+// Magic numbers of network file systems as statfs reports them (linux/magic.h and friends), for
+// when the mount table cannot be read. FUSE is not among them: a FUSE mount is as often a local
+// disk (an NTFS drive) or an AppImage as a network share, and only its type name tells.
+bool isNetworkFileSystemMagic(unsigned long type) {
+    switch (type) {
     case 0x6969UL:     // NFS
     case 0xFF534D42UL: // CIFS
     case 0xFE534D42UL: // SMB2
     case 0x517BUL:     // SMB
-    case 0x65735546UL: // FUSE (sshfs, gvfs shares)
     case 0x564C4153UL: // NCP
     case 0x6B414653UL: // AFS
     case 0x5346414FUL: // OpenAFS
@@ -54,16 +56,34 @@ bool FileExists(const QString& path) {
     return !path.isEmpty() && QFileInfo::exists(path);
 }
 
+bool IsNetworkFileSystem(const QByteArray& type) {
+    static const QByteArrayList network{"nfs",    "nfs4",  "cifs", "smb3",  "smbfs",     "smb",     "ncpfs",
+                                        "ncp",    "afs",   "9p",   "ceph",  "glusterfs", "lustre",  "gpfs",
+                                        "beegfs", "davfs", "coda", "ocfs2", "gfs2",      "orangefs"};
+    // FUSE file systems that reach another machine, by the name after "fuse.".
+    static const QByteArrayList networkFuse{"sshfs",     "gvfsd-fuse", "smbnetfs", "rclone", "s3fs",    "curlftpfs",
+                                            "glusterfs", "ceph-fuse",  "ceph",     "davfs",  "gcsfuse", "juicefs",
+                                            "mfs",       "lizardfs",   "cvmfs",    "afpfs",  "webdavfs"};
+    const QByteArray name = type.trimmed().toLower();
+    if (name.startsWith("fuse."))
+        return networkFuse.contains(name.mid(5));
+    return network.contains(name);
+}
+
 bool IsNetworkPath(const QString& path) {
     if (path.startsWith(QLatin1String("//")) || path.startsWith(QLatin1String("\\\\")))
         return true;
     const QString existing = existingAncestor(path);
     if (existing.isEmpty())
         return false;
+    // The mount table names the file system, FUSE ones included ("fuse.sshfs", "fuseblk").
+    const QStorageInfo storage(existing);
+    if (storage.isValid() && !storage.fileSystemType().isEmpty())
+        return IsNetworkFileSystem(storage.fileSystemType());
     struct statfs info {};
     if (statfs(QFile::encodeName(existing).constData(), &info) != 0)
         return false;
-    return isNetworkFileSystemType(static_cast<long>(info.f_type));
+    return isNetworkFileSystemMagic(static_cast<unsigned long>(info.f_type));
 }
 
 qint64 FreeMegabytes(const QString& path) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
@@ -27,8 +28,11 @@ QString CleanFileName(const QString& text);
 bool EnsureFolder(const QString& folder);
 
 // True when the path lies on a network file system (NFS, SMB/CIFS, sshfs and the like), or is
-// written as a UNC path.
+// written as a UNC path. A FUSE mount counts only when its type names a network file system: an
+// NTFS drive ("fuseblk") or a mounted AppImage is local.
 bool IsNetworkPath(const QString& path);
+// The same test on a file system type name as the mount table gives it ("nfs4", "fuse.sshfs").
+bool IsNetworkFileSystem(const QByteArray& type);
 
 // The text without any character outside A-Z, a-z, 0-9, blank and @.:;{}[]()!#$%^&*-=+\/?><,
 QString KeepPlainCharacters(const QString& text);

@@ -1,5 +1,7 @@
 #include "PartsColumns.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr PartsColumnSpec specs[PartsColumnCount] = {
@@ -63,14 +65,18 @@ ColumnVisibility VisibleColumns(const ColumnOptions& o) {
 }
 
 GridFont IncreaseFontSize(GridFont font) {
-    if (font.size == defaultFontSize) {
-        font.family = narrowFont;
-        font.size += 2;
+    // No step beyond the largest size: the grid would no longer fit any screen.
+    if (font.size >= MaxGridFontSize)
+        return font;
+    GridFont larger = font;
+    if (larger.size == defaultFontSize) {
+        larger.family = narrowFont;
+        larger.size += 2;
     }
-    if (font.size >= 20)
-        font.size += 2;
-    font.size += 2;
-    return font;
+    if (larger.size >= 20)
+        larger.size += 2;
+    larger.size += 2;
+    return larger.size <= MaxGridFontSize ? larger : font;
 }
 
 GridFont DecreaseFontSize(GridFont font) {
@@ -89,7 +95,7 @@ GridFont DecreaseFontSize(GridFont font) {
 GridFont FontFromSavedSize(int savedSize) {
     if (savedSize <= defaultFontSize)
         return {plainFont, defaultFontSize};
-    return {narrowFont, savedSize};
+    return {narrowFont, std::min(savedSize, MaxGridFontSize)};
 }
 
 bool IsNumberColumn(PartsColumn column) {

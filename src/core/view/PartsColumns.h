@@ -60,7 +60,10 @@ struct GridFont {
     QString family;
     int size = 8;
 };
+// The largest content font size (the FontSize setting is read within the same bounds).
+inline constexpr int MaxGridFontSize = 72;
 GridFont IncreaseFontSize(GridFont font);
 GridFont DecreaseFontSize(GridFont font);
-// The font of the first showing from the saved size; a saved size comes back unchanged.
+// The font of the first showing from the saved size; a saved size comes back unchanged, up to
+// the largest size.
 GridFont FontFromSavedSize(int savedSize);

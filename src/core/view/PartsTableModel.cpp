@@ -1,17 +1,28 @@
 #include "PartsTableModel.h"
 
 #include "QuantityEntry.h"
+#include "app/ErrorReport.h"
+#include "app/ExcDialogFilter.h"
 #include "book/DisplayStyles.h"
 #include "engine/DataSet.h"
 #include "engine/Transaction.h"
 #include "shared/NumberText.h"
+#include "shared/ProgramError.h"
 #include "shared/Prompter.h"
 
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <numeric>
+
+namespace {
+
+// Characters of a category code (CatNo).
+constexpr int CategoryCodeLength = 2;
+
+} // namespace
 
 QString PriceDisplayText(const QVariant& value, bool threeDecimals) {
     if (value.isNull() || (value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty()))
@@ -287,6 +298,8 @@ QVariant PartsTableModel::data(const QModelIndex& index, int role) const {
             value(index.row(), PartsColumn::TechSpecURLavail).toLongLong() != 0)
             return TechSpecHint();
         return {};
+    case EditTextRole:
+        return displayText(index.row(), column);
     case StyleRole:
         return cellStyle(index.row(), column);
     case ColumnRole:
@@ -353,26 +366,51 @@ Qt::ItemFlags PartsTableModel::flags(const QModelIndex& index) const {
     return result;
 }
 
-bool PartsTableModel::writeField(int row, PartsColumn column, const QVariant& value) {
-    if (!m_parts.moveTo(sourceRow(row)))
-        return false;
+std::expected<void, DbError> PartsTableModel::writeField(int row, qint64 partId, PartsColumn column,
+                                                         const QVariant& value) {
+    if (idAt(row) != partId)
+        row = rowOfId(partId);
+    if (row < 0 || !m_parts.moveTo(sourceRow(row)))
+        return std::unexpected(
+            DbError{DbErrorKind::RowNotLocated, 0, QStringLiteral("The part being edited is no longer listed"), {}});
     m_parts.edit();
     m_parts.setValue(m_fieldIndex[size_t(column)], value);
-    if (!m_parts.post()) {
+    if (auto posted = m_parts.post(); !posted) {
         m_parts.cancel();
-        return false;
+        return posted;
     }
-    return true;
+    return {};
+}
+
+void PartsTableModel::showError(const std::exception& error, PartsColumn column) const {
+    TExcDialogFilter::Handle(
+        ExceptionInfoOf(error, QStringLiteral("cell ") + QString::fromUtf8(ColumnSpec(column).field)));
+}
+
+void PartsTableModel::showWriteError(const DbError& error, PartsColumn column) const {
+    // A book that cannot be written (read-only file or folder, no permission) gets the filter's
+    // message about permissions; anything else (a full disk, a file locked too long) is
+    // reported as unexpected.
+    showError(DbException(error), column);
+}
+
+void PartsTableModel::refuse(qint64 partId, PartsColumn column, const QString& typed, const std::exception& error) {
+    showError(error, column);
+    Q_EMIT editRefused(partId, int(column), typed);
 }
 
 bool PartsTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (!index.isValid() || index.row() >= m_rows)
         return false;
     const auto column = PartsColumn(index.column());
+    const qint64 partId = idAt(index.row());
     if (role == Qt::CheckStateRole) {
-        if (column != PartsColumn::Print || m_viewAsCustomer || !hasField(column) ||
-            !writeField(index.row(), column, value.toInt() == Qt::Checked ? 1 : 0))
+        if (column != PartsColumn::Print || m_viewAsCustomer || !hasField(column))
             return false;
+        if (auto written = writeField(index.row(), partId, column, value.toInt() == Qt::Checked ? 1 : 0); !written) {
+            showWriteError(written.error(), column);
+            return false;
+        }
         Q_EMIT dataChanged(index, index, {Qt::CheckStateRole});
         return true;
     }
@@ -385,27 +423,44 @@ bool PartsTableModel::setData(const QModelIndex& index, const QVariant& value, i
     }
     if (column == PartsColumn::Qty)
         return storeQuantity(index.row(), value.toString());
+    const QString typed = value.toString();
     QVariant stored = value;
     if (IsNumberColumn(column)) {
         // Typed numbers lose every "+"; an emptied cell stores nothing.
-        const QString typed = CleanNumberEntry(value.toString());
+        const QString cleaned = CleanNumberEntry(typed);
         bool ok = false;
-        const double number = typed.toDouble(&ok);
-        if (!typed.isEmpty() && !ok)
+        const double number = cleaned.toDouble(&ok);
+        if (!cleaned.isEmpty() && !(ok && std::isfinite(number))) {
+            refuse(partId, column, typed, NotANumberError(cleaned, QString::fromUtf8(ColumnSpec(column).field)));
             return false;
-        stored = typed.isEmpty() ? QVariant() : QVariant(number);
-    }
-    if (!writeField(index.row(), column, stored))
+        }
+        stored = cleaned.isEmpty() ? QVariant() : QVariant(number);
+    } else if (column == PartsColumn::CatNo && typed.trimmed().size() > CategoryCodeLength) {
+        // CatNo holds the two-character code of a category; a longer one would match none.
+        ShowMessageBox(QStringLiteral("A category code has at most %1 characters: \"%2\" is too long.")
+                           .arg(CategoryCodeLength)
+                           .arg(typed.trimmed()),
+                       QStringLiteral("Invalid Input"), MessageStyle::IconWarning);
+        Q_EMIT editRefused(partId, int(column), typed);
         return false;
+    }
+    if (auto written = writeField(index.row(), partId, column, stored); !written) {
+        showWriteError(written.error(), column);
+        Q_EMIT editRefused(partId, int(column), typed);
+        return false;
+    }
     Q_EMIT dataChanged(index, index, {Qt::DisplayRole});
     return true;
 }
 
 bool PartsTableModel::storeQuantity(int row, const QString& typed) {
+    const qint64 partId = idAt(row);
     const QString quantity = CleanQuantityEntry(typed);
     const std::optional<qint64> stored = quantity.isEmpty() ? std::optional<qint64>(0) : QuantityValue(quantity);
-    if (!stored)
+    if (!stored) {
+        refuse(partId, PartsColumn::Qty, typed, NotAnIntegerError(quantity, QStringLiteral("Qty")));
         return false;
+    }
     QuantityRow part;
     part.pipe = fieldValue(row, QStringLiteral("PipeAbbr")).toLongLong() != 0;
     part.pipeMaxLength = fieldValue(row, QStringLiteral("PipeMaxLength"));
@@ -413,10 +468,16 @@ bool PartsTableModel::storeQuantity(int row, const QString& typed) {
     part.description = fieldValue(row, QStringLiteral("Desc")).toString();
     for (const QString& warning : QuantityWarnings(quantity, part))
         ShowMessageBox(warning, QStringLiteral("WARNING"), MessageStyle::IconWarning);
-    if (!writeField(row, PartsColumn::Qty, *stored))
+    if (auto written = writeField(row, partId, PartsColumn::Qty, *stored); !written) {
+        showWriteError(written.error(), PartsColumn::Qty);
+        Q_EMIT editRefused(partId, int(PartsColumn::Qty), typed);
         return false;
+    }
+    if (idAt(row) != partId)
+        row = rowOfId(partId);
     const QModelIndex cell = index(row, int(PartsColumn::Qty));
-    Q_EMIT dataChanged(cell, cell, {Qt::DisplayRole});
+    if (cell.isValid())
+        Q_EMIT dataChanged(cell, cell, {Qt::DisplayRole});
     Q_EMIT quantityConfirmed(row, quantity);
     return true;
 }
@@ -440,7 +501,8 @@ bool PartsTableModel::setPrintMarks(const QList<int>& rows, bool checked) {
         }
         if (auto committed = transaction.commit(); !committed)
             throw DbException(committed.error());
-    } catch (const DbException&) {
+    } catch (const DbException& error) {
+        showError(error, PartsColumn::Print);
         // The rows in memory may hold marks the file no longer has: read them again.
         m_readTimer.stop();
         beginResetModel();

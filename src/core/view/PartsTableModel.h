@@ -1,10 +1,13 @@
 #pragma once
 
 #include "PartsColumns.h"
+#include "engine/DbError.h"
 
 #include <QAbstractTableModel>
 #include <QTimer>
 
+#include <exception>
+#include <expected>
 #include <vector>
 
 class DataSet;
@@ -20,7 +23,9 @@ class PartsTableModel : public QAbstractTableModel {
     Q_OBJECT
 
 public:
-    enum Role { StyleRole = Qt::UserRole + 1, ColumnRole };
+    // EditTextRole: the text an editor of a number cell opens with, the value as the cell shows
+    // it (a price of 2.710001 in the file opens as "2.71").
+    enum Role { StyleRole = Qt::UserRole + 1, ColumnRole, EditTextRole };
 
     explicit PartsTableModel(DataSet& parts, QObject* parent = nullptr);
 
@@ -57,7 +62,9 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
-    // Edits and the Print check box are written to the book at once.
+    // Edits and the Print check box are written to the book at once. Typed text that the field
+    // cannot hold, and a write the book refuses, are shown (through the error filter where its
+    // rules name the case), nothing is stored and editRefused is sent.
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
 
     // The grid's rows are the query's rows ordered by ListNo: the query's own order when it begins
@@ -72,7 +79,8 @@ public:
     // The ID of the row after the row (or before it when it is the last), 0 when there is none:
     // where the cursor goes when the row leaves the list.
     qint64 neighbourId(int row) const;
-    // Sets the Print mark of the rows in one transaction; nothing is written when one fails.
+    // Sets the Print mark of the rows in one transaction; nothing is written when one fails, and
+    // the failure is shown through the error filter.
     bool setPrintMarks(const QList<int>& rows, bool checked);
 
     // The texts of a cell as the grid shows it.
@@ -87,6 +95,9 @@ Q_SIGNALS:
     void allRowsRead();
     // The engine failed while reading the rest of the query: the rows read before stay.
     void rowsReadFailed(const QString& message);
+    // What was typed into the part's cell was not stored, and the user has been told why: the
+    // window gives the text back to the user in the cell.
+    void editRefused(qint64 partId, int column, const QString& typed);
 
 private:
     // Reads up to `rows` more rows (all for a negative count) and shows them.
@@ -96,8 +107,15 @@ private:
     void readStep();
     bool rowsPending() const;
     QVariant value(int row, PartsColumn column) const;
-    bool writeField(int row, PartsColumn column, const QVariant& value);
+    // Writes the field of the part in the row (found again by its ID when the rows have changed
+    // meanwhile, as a message box lets other work run).
+    std::expected<void, DbError> writeField(int row, qint64 partId, PartsColumn column, const QVariant& value);
     bool storeQuantity(int row, const QString& typed);
+    // Shows the error through the error filter.
+    void showError(const std::exception& error, PartsColumn column) const;
+    void showWriteError(const DbError& error, PartsColumn column) const;
+    // Shows why the typed text was not stored and sends editRefused.
+    void refuse(qint64 partId, PartsColumn column, const QString& typed, const std::exception& error);
     void sortByListNo();
 
     DataSet& m_parts;

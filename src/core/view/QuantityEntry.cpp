@@ -56,8 +56,9 @@ QStringList QuantityWarnings(const QString& quantity, const QuantityRow& row) {
 }
 
 std::optional<qint64> QuantityValue(const QString& quantity) {
-    const std::optional<double> number = quantityNumber(quantity);
-    if (!number || std::fabs(*number) > 2147483647.0)
-        return std::nullopt;
-    return qint64(std::trunc(*number));
+    // Whole numbers that the integer field holds; "12.5" is not one, and cutting it to 12 would
+    // order less than the pipe warning spoke of.
+    bool ok = false;
+    const int number = quantity.toInt(&ok, 10);
+    return ok ? std::optional<qint64>(number) : std::nullopt;
 }

@@ -25,6 +25,6 @@ struct QuantityRow {
 // lengths of rod or strut. A quantity that is "0" or not a number gives none.
 QStringList QuantityWarnings(const QString& quantity, const QuantityRow& row);
 
-// The whole number stored for a cleaned quantity: fractions are cut toward zero ("2.5" gives 2);
-// nothing for text that is not a number, which leaves the stored quantity as it was.
+// The whole number stored for a cleaned quantity; nothing for a fraction ("2.5"), for text that
+// is not a number and for a number the integer field cannot hold.
 std::optional<qint64> QuantityValue(const QString& quantity);

@@ -82,7 +82,9 @@ void PurchaseOrderCommands::keepResponsive() {
 void PurchaseOrderCommands::createPoFile() {
     if (!bookOpen())
         return;
-    m_window.commitGridEdit();
+    // A quantity the book refused is back in its cell: no PO is made without it.
+    if (!m_window.commitGridEdit())
+        return;
     const PoHeader header = PoHeaderOf(m_window.opener().book(), App(), QDateTime::currentDateTime());
     const bool review = m_window.menus().action(OptionKey::ReviewPO)->isChecked();
     const auto created = CreatePoFile(m_window.dbmod().aconParts, header, App().poFolder, review, *this);
@@ -93,7 +95,8 @@ void PurchaseOrderCommands::createPoFile() {
 void PurchaseOrderCommands::addQuantities() {
     if (!bookOpen())
         return;
-    m_window.commitGridEdit();
+    if (!m_window.commitGridEdit())
+        return;
     AddQuantitiesCommand(m_window.dbmod().aconParts, App().poFolder);
     QApplication::processEvents();
     m_window.opener().RefreshParts();

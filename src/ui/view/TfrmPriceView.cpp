@@ -134,6 +134,7 @@ void TfrmPriceView::formCreate(const QString& bookArgument) {
     createPartsMenu();
     m_oldPrices = new OldPricesMenu(*this, *m_partsModel, *m_oldPrbLabel);
     new ExportMenuCommands(*this);
+    connectGridEditing();
     connectOrderCommands();
     new PurchaseOrderCommands(*this);
     connectHelpCommands();
@@ -240,6 +241,7 @@ void TfrmPriceView::maintenanceTick() {
         return;
     }
     if (m_maintenance->tick()) {
+        m_maintenanceClose = true;
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
         return;
     }
@@ -280,6 +282,14 @@ void TfrmPriceView::about() {
 }
 
 void TfrmPriceView::closeEvent(QCloseEvent* event) {
+    // A value still being typed is stored first. One the book refuses stays in its cell and the
+    // window stays open, so that the user decides: correct it, or abandon it with Escape. Only
+    // the maintenance shutdown closes regardless, without saving the settings.
+    const bool posted = commitGridEdit();
+    if (!posted && !m_maintenanceClose) {
+        event->ignore();
+        return;
+    }
     AppState& app = App();
     if (app.logging) {
         TraceLine(QStringLiteral("FormClose called"));
@@ -294,7 +304,8 @@ void TfrmPriceView::closeEvent(QCloseEvent* event) {
     window.height = height();
     window.maximisedOrMinimised = isMaximized() || isMinimized();
     window.active = isActiveWindow();
-    WriteMainSettings(Settings(), app, currentSettings(), window);
+    if (posted)
+        WriteMainSettings(Settings(), app, currentSettings(), window);
     m_terminateTimer->stop();
     // Each connection closes on its own, so one failure does not keep the others open.
     m_dbmod->closeAll();

@@ -52,8 +52,9 @@ public:
     void showStatus(const QString& text);
     void endStatus();
     TDBmod& dbmod() { return *m_dbmod; }
-    // An editor still open in the grid writes its value before anything reads the book.
-    void commitGridEdit();
+    // An editor still open in the grid writes its value before anything reads the book. False
+    // when the value was not stored (the user has been told, and finds it back in its cell).
+    bool commitGridEdit();
 
     // What opening a book asks of the window.
     void setCaption(const QString& caption) override;
@@ -72,6 +73,7 @@ public:
     void showFirstRows() override;
     void restoreSelectMode(const BookState& state) override;
     void keepOnMonitor() override;
+    void postPendingEdit() override;
     PartsFilters currentFilters() const override;
     void uncheckOnlyItemsWithQty() override;
 
@@ -153,6 +155,10 @@ private:
     QString emptyGridText() const;
     void selectRow(int row);
 
+    // Values typed in the grid: posted whenever the cell is left, given back when refused.
+    void connectGridEditing();
+    void reopenRefusedEdit(qint64 partId, int column, const QString& typed);
+
     // The grid's mouse and right-button menu, and the Help menu.
     void createPartsMenu();
     void preparePartsMenu();
@@ -180,7 +186,10 @@ private:
     QAction* m_printUnchecked = nullptr;
     QAction* m_findPentrac = nullptr;
     bool m_rightClickOnDescription = false;
-    qint64 m_keptPartId = 0; // the grid's row while the item selection panel writes
+    bool m_committingEdit = false;
+    bool m_editRefused = false;
+    bool m_maintenanceClose = false; // the maintenance check closes the window whatever is pending
+    qint64 m_keptPartId = 0;         // the grid's row while the item selection panel writes
     ItemSelectionBox* m_itemSelection = nullptr;
     QVBoxLayout* m_selectionSlot = nullptr;
     PartsTableModel* m_partsModel = nullptr;

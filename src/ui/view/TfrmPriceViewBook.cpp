@@ -71,6 +71,9 @@ void TfrmPriceView::SelectPriceBook() {
         QTimer::singleShot(100, this, &TfrmPriceView::SelectPriceBook);
         return;
     }
+    // Another book closes this one: a value the book refused stays in its cell instead.
+    if (!commitGridEdit())
+        return;
     closeSplash();
     TfrmPRBsel picker(this);
     if (picker.list().files.isEmpty()) {

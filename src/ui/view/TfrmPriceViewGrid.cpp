@@ -97,12 +97,10 @@ void TfrmPriceView::setSelectedPrintMarks(bool checked) {
     const QList<int> rows = selectedRows();
     const int current = m_grid->currentIndex().row();
     m_grid->clearSelection();
-    const bool written = m_partsModel->setPrintMarks(rows, checked);
+    // A failure has been shown through the error filter by then.
+    m_partsModel->setPrintMarks(rows, checked);
     selectRow(current);
     setBusy(false);
-    if (!written)
-        ShowMessageBox(QStringLiteral("The Print marks could not be saved in the price book."),
-                       QStringLiteral("Data problem"), MessageStyle::IconWarning);
 }
 
 void TfrmPriceView::connectHelpCommands() {

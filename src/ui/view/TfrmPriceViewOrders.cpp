@@ -11,9 +11,7 @@
 #include "shared/NumberText.h"
 #include "view/PartsTableModel.h"
 
-#include <QAbstractItemDelegate>
 #include <QAction>
-#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -125,15 +123,6 @@ void TfrmPriceView::restoreSelectMode(const BookState& state) {
     }
 }
 
-void TfrmPriceView::commitGridEdit() {
-    QWidget* editor = QApplication::focusWidget();
-    if (editor == nullptr || editor->parentWidget() != m_grid->viewport())
-        return;
-    QMetaObject::invokeMethod(m_grid, "commitData", Qt::DirectConnection, Q_ARG(QWidget*, editor));
-    QMetaObject::invokeMethod(m_grid, "closeEditor", Qt::DirectConnection, Q_ARG(QWidget*, editor),
-                              Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
-}
-
 void TfrmPriceView::selectRow(int row) {
     if (row < 0 || row >= m_partsModel->rowCount())
         return;
@@ -147,6 +136,7 @@ void TfrmPriceView::selectRow(int row) {
 
 // The item selection panel closes the grid's query while it writes a quantity.
 void TfrmPriceView::closeParts() {
+    commitGridEdit();
     m_keptPartId = m_partsModel->idAt(m_grid->currentIndex().row());
     m_dbmod->adsParts.close();
     m_partsModel->reset();

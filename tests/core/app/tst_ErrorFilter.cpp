@@ -85,8 +85,10 @@ void TestErrorFilter::rules_data() {
     QTest::newRow("letters stop collecting")
         << "'x12' is not a valid integer value for field 'Qty'" << false << false << noFolder << Kind::ErrorBox
         << "12 is not a proper numeric input." << invalidInput;
+    // Without a number at its end the quoted text is named whole, so the user sees what was refused.
     QTest::newRow("nothing numeric") << "'abc' is not a valid integer value for field 'Qty'" << false << false
-                                     << noFolder << Kind::ErrorBox << " is not a proper numeric input." << invalidInput;
+                                     << noFolder << Kind::ErrorBox << "abc is not a proper numeric input."
+                                     << invalidInput;
     QTest::newRow("phrase at the start") << " is not a valid integer value for field 'Qty'" << false << false
                                          << noFolder << Kind::ErrorBox << " is not a proper numeric input."
                                          << invalidInput;

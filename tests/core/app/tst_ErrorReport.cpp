@@ -4,6 +4,7 @@
 #include "app/ErrorReport.h"
 #include "app/ExcDialogFilter.h"
 #include "app/MarkerFiles.h"
+#include "engine/DataSet.h"
 
 #include <QDir>
 #include <QFile>
@@ -50,6 +51,12 @@ int crashOnPurpose(const QByteArray& kind) {
     throw std::runtime_error("List price missing for part 1001");
 }
 
+// The engine raises its own error here; the report is made where it is caught, further out.
+[[gnu::noinline]] void editWithoutOpenQuery() {
+    DataSet parts;
+    parts.edit();
+}
+
 QString readText(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
@@ -78,6 +85,7 @@ private Q_SLOTS:
     void sameMinuteOverwritesDatedLog();
     void orvinShowOpensNoMail();
     void withoutErrorLogMailHasNoSummary();
+    void ownErrorsBringTheStackWhereTheyWereRaised();
     void callStackSummary_data();
     void callStackSummary();
     void mailBody_data();
@@ -187,6 +195,26 @@ void TestErrorReport::withoutErrorLogMailHasNoSummary() {
         QUrlQuery(QUrl(env.prompter().last().text)).queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded);
     QVERIFY2(body.endsWith(QLatin1String("PRB: Defprices.prbList price missing for part 1001")), qPrintable(body));
     QVERIFY(!QFileInfo::exists(App().dataFolder));
+}
+
+void TestErrorReport::ownErrorsBringTheStackWhereTheyWereRaised() {
+    TestEnvironment env;
+    prepare(env);
+    try {
+        editWithoutOpenQuery();
+    } catch (...) {
+        TExcDialogFilter::Handle(CurrentExceptionInfo(QStringLiteral("menu")), at(11, 0, 0));
+    }
+    const QString log = readText(App().dataFolder + QStringLiteral("Error.Log"));
+    QVERIFY2(log.contains(QLatin1String("Exception: The data set is not open (DbException, menu)")), qPrintable(log));
+    // The functions that had returned by the time the error was caught are in the stack.
+    QVERIFY2(log.contains(QLatin1String("DataSet::edit()")) && log.contains(QLatin1String("editWithoutOpenQuery")),
+             qPrintable(log));
+    const QString body =
+        QUrlQuery(QUrl(env.prompter().last().text)).queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded);
+    // The summary keeps the failing place by its file and the caller by its name.
+    QVERIFY2(body.contains(QLatin1String("DataSet.cpp")) && body.contains(QLatin1String("editWithoutOpenQuery")),
+             qPrintable(body));
 }
 
 void TestErrorReport::callStackSummary_data() {

@@ -167,17 +167,109 @@ private Q_SLOTS:
                                                  QStringLiteral(" instead."));
     }
 
-    void unreadableSettingsAreReported() {
+    // A settings file that cannot be read is reported, and every setting keeps its default:
+    // options that are on by default stay on (and are written so at shutdown). Malformed content
+    // and a folder in the file's place hold for root too; permission bits do not.
+    void unreadableSettingsKeepTheDefaults_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("malformed") << "malformed";
+        QTest::newRow("folder in its place") << "folder";
+        QTest::newRow("no permission") << "permission";
+    }
+    void unreadableSettingsKeepTheDefaults() {
+        QFETCH(QString, kind);
         TestEnvironment env;
-        env.writeFile(env.settingsPath(), "[Settings]\nLeft=5\n");
-        QFile::setPermissions(env.settingsPath(), QFileDevice::WriteOwner);
-        if (QFileInfo(env.settingsPath()).isReadable())
-            QSKIP("running as a user who reads every file");
+        const QByteArray saved = "[Settings\nLeft=5\nmnuAdminRequiretwomouseclickstoeditacell=0\n"
+                                 "mnuOptionsShowPentracpartnumbers=0\nmnuOptionsShowZorvanpartnumbers=1\nFontSize=20\n";
+        if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(env.settingsPath()));
+        } else {
+            env.writeFile(env.settingsPath(), saved);
+            if (kind == QLatin1String("permission")) {
+                QFile::setPermissions(env.settingsPath(), QFileDevice::WriteOwner);
+                if (QFileInfo(env.settingsPath()).isReadable())
+                    QSKIP("running as a user who reads every file");
+            }
+        }
         SettingsStore store(env.settingsPath());
         store.setFolders(folders(env));
+        App().admin = true;
         const MainSettings read = ReadMainSettings(store, App());
+        QCOMPARE(env.prompter().captions(), QStringList{QStringLiteral("Registry Repair may be needed")});
+        QCOMPARE(env.prompter().last().text, QStringLiteral("A problem occurred while reading the Windows Registry"));
         QCOMPARE(read.left, 20);
-        QCOMPARE(env.prompter().last().caption, QStringLiteral("Registry Repair may be needed"));
+        QCOMPARE(read.fontSize, 8);
+        QVERIFY(read.options.value(OptionKey::RequireTwoClicks));
+        QVERIFY(read.options.value(OptionKey::ShowPentrac));
+        QVERIFY(!read.options.value(OptionKey::ShowZorvan));
+        QCOMPARE(read.email.value(QStringLiteral("EmailSMTPPort")), QStringLiteral("25"));
+        QVERIFY(read.email.value(QStringLiteral("EmailSendToChk")) == QLatin1String("1"));
+        QCOMPARE(App().defaultPrb, QStringLiteral("Defprices.prb"));
+
+        // What the window writes back at shutdown keeps them on.
+        SettingsStore written(env.root() + QStringLiteral("written.ini"));
+        MainSettings toWrite = read;
+        toWrite.visible[OptionKey::ShowPentrac] = true;
+        QVERIFY(WriteMainSettings(written, App(), toWrite, WindowGeometry{}));
+        QCOMPARE(written.text(Section::Settings, OptionKey::RequireTwoClicks), QStringLiteral("1"));
+        QCOMPARE(written.text(Section::Settings, OptionKey::ShowPentrac), QStringLiteral("1"));
+
+        // A malformed file is kept beside before the settings of this run take its place.
+        if (kind == QLatin1String("malformed")) {
+            QFile kept(env.settingsPath() + QStringLiteral(".unreadable"));
+            QVERIFY(kept.open(QIODevice::ReadOnly));
+            QCOMPARE(kept.readAll(), saved);
+            QVERIFY(WriteMainSettings(store, App(), toWrite, WindowGeometry{}));
+            SettingsStore reread(env.settingsPath());
+            QVERIFY(reread.readable());
+            QVERIFY(reread.truth(Section::Settings, OptionKey::RequireTwoClicks));
+        }
+    }
+
+    // Numbers from an edited or damaged file are taken within their meaningful range.
+    void numbersAreClamped_data() {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("read");
+        QTest::newRow("font size at int max") << "Settings"
+                                              << "FontSize"
+                                              << "2147483647" << 72;
+        QTest::newRow("font size negative") << "Settings"
+                                            << "FontSize"
+                                            << "-4" << 8;
+        QTest::newRow("font size beyond any int") << "Settings"
+                                                  << "FontSize"
+                                                  << "99999999999999999999999" << 8;
+        QTest::newRow("font size in range") << "Settings"
+                                            << "FontSize"
+                                            << "16" << 16;
+        QTest::newRow("no width") << "Settings"
+                                  << "MainWidth"
+                                  << "0" << 100;
+        QTest::newRow("far left") << "Settings"
+                                  << "Left"
+                                  << "-2147483648" << -32768;
+        QTest::newRow("port") << "Settings"
+                              << "EmailSMTPPort"
+                              << "70000" << 65535;
+        QTest::newRow("lines per page") << "Print"
+                                        << "LinesPerPage"
+                                        << "3" << 10;
+        QTest::newRow("spreadsheet column") << "ImportSettings"
+                                            << "ColPrice"
+                                            << "1000000" << 701;
+    }
+    void numbersAreClamped() {
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        QFETCH(QString, stored);
+        QFETCH(int, read);
+        TestEnvironment env;
+        env.settings().setText(section, key, stored);
+        QCOMPARE(env.settings().integer(section, key), read);
+        // Read as text (the e-mail port is), the number is the same.
+        QCOMPARE(env.settings().text(section, key), QString::number(read));
     }
 };
 

@@ -67,6 +67,26 @@ private Q_SLOTS:
         QVERIFY(FreeMegabytes(env.root() + QStringLiteral("not/yet")) >= 1);
     }
 
+    // Only file systems that reach another machine count; FUSE alone says nothing.
+    void networkFileSystems_data() {
+        QTest::addColumn<QByteArray>("type");
+        QTest::addColumn<bool>("network");
+        QTest::newRow("NFS") << QByteArray("nfs4") << true;
+        QTest::newRow("SMB") << QByteArray("cifs") << true;
+        QTest::newRow("sshfs") << QByteArray("fuse.sshfs") << true;
+        QTest::newRow("desktop shares") << QByteArray("fuse.gvfsd-fuse") << true;
+        QTest::newRow("NTFS drive") << QByteArray("fuseblk") << false;
+        QTest::newRow("AppImage") << QByteArray("fuse.Halvorn-x86_64.AppImage") << false;
+        QTest::newRow("plain FUSE") << QByteArray("fuse") << false;
+        QTest::newRow("local disk") << QByteArray("ext4") << false;
+        QTest::newRow("memory") << QByteArray("tmpfs") << false;
+    }
+    void networkFileSystems() {
+        QFETCH(QByteArray, type);
+        QFETCH(bool, network);
+        QCOMPARE(IsNetworkFileSystem(type), network);
+    }
+
     void keepPlainCharacters() {
         QCOMPARE(KeepPlainCharacters(QStringLiteral("Tab\there, ñ & <ok> \"q\" 'a' `b` ~|_")),
                  QStringLiteral("Tabhere,  & <ok> q a b "));

@@ -39,6 +39,10 @@ private Q_SLOTS:
         QTest::newRow("14") << 14 << 16 << 12;
         QTest::newRow("20") << 20 << 24 << 18;
         QTest::newRow("24") << 24 << 28 << 20;
+        // No step beyond the largest size.
+        QTest::newRow("68") << 68 << 72 << 64;
+        QTest::newRow("70") << 70 << 70 << 66;
+        QTest::newRow("72") << 72 << 72 << 68;
     }
     void fontSteps() {
         QFETCH(int, from);
@@ -50,6 +54,7 @@ private Q_SLOTS:
         QCOMPARE(DecreaseFontSize(start).size, decreased);
         QCOMPARE(IncreaseFontSize({QStringLiteral("MS Sans Serif"), 8}).family, QStringLiteral("Arial Narrow"));
         QCOMPARE(DecreaseFontSize({QStringLiteral("Arial Narrow"), 12}).family, QStringLiteral("MS Sans Serif"));
+        QCOMPARE(IncreaseFontSize({QStringLiteral("Arial Narrow"), 2147483647}).size, 2147483647);
     }
 
     void columnsByMode() {
@@ -196,12 +201,42 @@ private Q_SLOTS:
         QCOMPARE(model.data(price, Qt::DisplayRole).toString(), QStringLiteral("99.50"));
         QCOMPARE(connection.scalar(QStringLiteral("SELECT Price FROM Parts WHERE ID = 2"))->toDouble(), 99.5);
         QVERIFY(!model.setData(price, QStringLiteral("cheap"), Qt::EditRole));
+        QCOMPARE(env.prompter().last().caption, QStringLiteral("Not a valid entry"));
+        QCOMPARE(env.prompter().last().text, QStringLiteral("Please enter a Valid number"));
+        QCOMPARE(connection.scalar(QStringLiteral("SELECT Price FROM Parts WHERE ID = 2"))->toDouble(), 99.5);
         QVERIFY(model.flags(listNo) & Qt::ItemIsEditable);
         QVERIFY(!model.setData(listNo, QStringLiteral("12345"), Qt::EditRole));
         QCOMPARE(model.data(listNo, Qt::DisplayRole).toString(), storedListNo);
         QVERIFY(!(model.flags(model.index(row, int(PartsColumn::Abbr))) & Qt::ItemIsEditable));
         QVERIFY(model.setData(model.index(row, int(PartsColumn::Multiplier)), QStringLiteral("++10"), Qt::EditRole));
         QCOMPARE(connection.scalar(QStringLiteral("SELECT Multiplier FROM Parts WHERE ID = 2"))->toDouble(), 10.0);
+
+        // A category code is two characters: a longer one is refused and the stored code stays.
+        const QModelIndex category = model.index(row, int(PartsColumn::CatNo));
+        QVERIFY(model.setData(category, QStringLiteral("7B"), Qt::EditRole));
+        env.prompter().clear();
+        QVERIFY(!model.setData(category, QStringLiteral("7BX"), Qt::EditRole));
+        QCOMPARE(env.prompter().captions(), QStringList{QStringLiteral("Invalid Input")});
+        QVERIFY(env.prompter().last().text.contains(QLatin1String("\"7BX\"")));
+        QCOMPARE(connection.scalar(QStringLiteral("SELECT CatNo FROM Parts WHERE ID = 2"))->toString(),
+                 QStringLiteral("7B"));
+    }
+
+    // A price editor opens with the price as the cell shows it, not the float noise of the file.
+    void numberCellsEditAsShown() {
+        TestEnvironment env;
+        const QString book = MakeTestBook(env.root() + QStringLiteral("Book.prb"));
+        Connection connection;
+        QVERIFY(connection.open(book, password));
+        QVERIFY(connection.exec(QStringLiteral("UPDATE Parts SET Price = 2.7100000381469727 WHERE ID = 2")));
+        DataSet parts(&connection);
+        QVERIFY(parts.open(QStringLiteral("SELECT * FROM Parts ORDER BY ID")));
+        PartsTableModel model(parts);
+        model.reset();
+        const QModelIndex price = model.index(model.rowOfId(2), int(PartsColumn::Price));
+        QCOMPARE(model.data(price, PartsTableModel::EditTextRole).toString(), QStringLiteral("2.71"));
+        model.setPricesToThreeDecimals(true);
+        QCOMPARE(model.data(price, PartsTableModel::EditTextRole).toString(), QStringLiteral("2.710"));
     }
 
     // A query opened with its first rows shows them at once; the rest comes from the event loop

@@ -69,10 +69,13 @@ private Q_SLOTS:
 
     void storedValues() {
         QCOMPARE(QuantityValue(QStringLiteral("5")), std::optional<qint64>(5));
-        QCOMPARE(QuantityValue(QStringLiteral("2.7")), std::optional<qint64>(2));
         QCOMPARE(QuantityValue(QStringLiteral("-2")), std::optional<qint64>(-2));
+        QCOMPARE(QuantityValue(QStringLiteral("2147483647")), std::optional<qint64>(2147483647));
+        QCOMPARE(QuantityValue(QStringLiteral("2.7")), std::nullopt); // not cut to 2
+        QCOMPARE(QuantityValue(QStringLiteral("2.0")), std::nullopt);
         QCOMPARE(QuantityValue(QStringLiteral("abc")), std::nullopt);
-        QCOMPARE(QuantityValue(QStringLiteral("1e12")), std::nullopt); // more than the field holds
+        QCOMPARE(QuantityValue(QStringLiteral("2147483648")), std::nullopt); // more than the field holds
+        QCOMPARE(QuantityValue(QStringLiteral("1e3")), std::nullopt);
     }
 
     void warnings_data() {
@@ -139,9 +142,67 @@ private Q_SLOTS:
         QVERIFY(shown.asked().isEmpty());
         QCOMPARE(confirmed.at(1).at(1).toString(), QStringLiteral("0"));
 
-        QVERIFY(!book.model.setData(qty, QStringLiteral("lots"), Qt::EditRole)); // the stored value stays
-        QCOMPARE(book.scalar(QStringLiteral("SELECT Qty FROM Parts WHERE ID = 2")).toInt(), 0);
         QCOMPARE(confirmed.size(), 2);
+    }
+
+    // What the integer Qty field cannot hold is refused with the error filter's "Invalid Input",
+    // before any pipe warning, and nothing is stored: 12.5 of a 21' pipe is not cut to 12.
+    void refusedQuantities_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("fraction") << "12.5"
+                                  << "12.5 is not a proper numeric input.";
+        QTest::newRow("fraction with plus") << "+2.5"
+                                            << "2.5 is not a proper numeric input.";
+        QTest::newRow("text") << "abc"
+                              << "abc is not a proper numeric input.";
+        QTest::newRow("too large") << "99999999999"
+                                   << "99999999999 is not a proper numeric input.";
+    }
+    void refusedQuantities() {
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        OpenBook book;
+        QVERIFY(book.db.aconParts.exec(
+            QStringLiteral("UPDATE Parts SET PipeAbbr = 1, PipeMaxLength = 21, Multiplier = 1, Qty = 3 WHERE ID = 2")));
+        QVERIFY(book.db.adsParts.open());
+        book.model.reset(QStringLiteral("Zorvan"));
+        const QModelIndex qty = book.model.index(book.model.rowOfId(2), int(PartsColumn::Qty));
+        QSignalSpy confirmed(&book.model, &PartsTableModel::quantityConfirmed);
+        QSignalSpy refused(&book.model, &PartsTableModel::editRefused);
+
+        QVERIFY(!book.model.setData(qty, typed, Qt::EditRole));
+        QCOMPARE(book.env.prompter().captions(), QStringList{QStringLiteral("Invalid Input")});
+        QCOMPARE(book.env.prompter().last().text, message);
+        QCOMPARE(book.scalar(QStringLiteral("SELECT Qty FROM Parts WHERE ID = 2")).toInt(), 3);
+        QCOMPARE(confirmed.size(), 0);
+        // The window gives the typed text back to the user in the cell.
+        QCOMPARE(refused.size(), 1);
+        QCOMPARE(refused.at(0).at(0).toLongLong(), qint64(2));
+        QCOMPARE(refused.at(0).at(1).toInt(), int(PartsColumn::Qty));
+        QCOMPARE(refused.at(0).at(2).toString(), typed);
+    }
+
+    // A book that cannot be written: the error filter's words, nothing stored, no quantity
+    // confirmed (so no totals as if it had been).
+    void writeRefusedByTheBook() {
+        OpenBook book;
+        QVERIFY(book.db.aconParts.exec(QStringLiteral("PRAGMA query_only = 1")));
+        const QModelIndex qty = book.model.index(book.model.rowOfId(2), int(PartsColumn::Qty));
+        QSignalSpy confirmed(&book.model, &PartsTableModel::quantityConfirmed);
+        QSignalSpy refused(&book.model, &PartsTableModel::editRefused);
+        QVERIFY(!book.model.setData(qty, QStringLiteral("4"), Qt::EditRole));
+        QCOMPARE(book.env.prompter().last().caption, QStringLiteral("File Write access denied"));
+        QCOMPARE(book.env.prompter().last().text,
+                 QStringLiteral("Please check the Security Permissions for this User"));
+        QCOMPARE(confirmed.size(), 0);
+        QCOMPARE(refused.size(), 1);
+        QCOMPARE(refused.at(0).at(2).toString(), QStringLiteral("4"));
+        book.env.prompter().clear();
+        QVERIFY(!book.model.setPrintMarks({0, 1}, true));
+        QCOMPARE(book.env.prompter().captions(), QStringList{QStringLiteral("File Write access denied")});
+        QVERIFY(book.db.aconParts.exec(QStringLiteral("PRAGMA query_only = 0")));
+        QCOMPARE(book.scalar(QStringLiteral("SELECT Qty FROM Parts WHERE ID = 2")).toInt(), 0);
     }
 
     // Where the cursor goes when a row leaves the list: the next row, or the one before the last.
