@@ -4,6 +4,7 @@
 #include "ExportCommand.h"
 #include "FileCommands.h"
 #include "PoCommand.h"
+#include "PrintCommand.h"
 #include "SearchCommand.h"
 #include "VersionCommand.h"
 
@@ -77,6 +78,14 @@ Commands:
                      the parts with both prices (only changed prices: --changed-only)
   version FILE       the version block of a program file (company, description, file
                      version, product), read without running it
+  print BOOK --pdf FILE | --text FILE [--columns COL,COL,...] [--category CC]
+        [--group GG] [--words WORDS] [--spanish] [--listno-sort]
+        [--settings FILE.PFC] [--matl MATL]
+                     the printable price book as a PDF or a fixed-width text list:
+                     the named columns in their order (Zorvan, Pentrac, Abbr, Sizes,
+                     Description, Finish, Price, OldPrice), limited to a category,
+                     a group or words of the description; other choices from the
+                     print window's settings file
 )";
 
 int RunCommand(const QStringList& arguments) {
@@ -108,6 +117,8 @@ int RunCommand(const QStringList& arguments) {
         return RunCompareCommand(arguments.mid(1));
     if (command == QLatin1String("version"))
         return RunVersionCommand(arguments.mid(1));
+    if (command == QLatin1String("print"))
+        return RunPrintCommand(arguments.mid(1));
     err() << "halvorn-pricing-cli: unknown command \"" << command << "\" (see --help)\n";
     err().flush();
     return 2;

@@ -3,9 +3,21 @@
 #include "book/EngineSetup.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+
+#include <memory>
 
 int main(int argc, char* argv[]) {
-    QCoreApplication app(argc, argv);
+    // Printing draws its documents with Qt's painter, which needs a GUI application; the command
+    // line shows no window, so it draws offscreen.
+    const bool drawing = argc > 1 && qstrcmp(argv[1], "print") == 0;
+    std::unique_ptr<QCoreApplication> app;
+    if (drawing) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
     QCoreApplication::setApplicationName(QStringLiteral("halvorn-pricing-cli"));
     ConnectEngineToProgram(CommandCacheKiB);
     return RunCli(QCoreApplication::arguments().mid(1));

@@ -11,6 +11,7 @@ namespace {
 // Commands that work in this build; the rest stay disabled until their part of the program exists.
 const QStringList builtCommands{
     QStringLiteral("mnuFileExit"),
+    QStringLiteral("mnuFilePrintableFile"),
     QStringLiteral("mnuFileSelectPriceBook"),
     QStringLiteral("mnuFileExport"),
     QStringLiteral("mnuFileExportCSV"),

@@ -13,6 +13,7 @@
 #include "export/OldPricesMenu.h"
 #include "po/PurchaseOrderCommands.h"
 #include "shared/BackgroundWork.h"
+#include "print/TfrmPrint.h"
 #include "shared/MaintenanceCheck.h"
 #include "shared/ProgramRunner.h"
 #include "shared/Prompter.h"
@@ -183,6 +184,10 @@ void TfrmPriceView::connectCommands() {
             &TfrmPriceView::SelectPriceBook);
     connect(m_menus.action(QStringLiteral("mnuOptionsMatlLocation")), &QAction::triggered, this,
             &TfrmPriceView::chooseMatlLocation);
+    connect(m_menus.action(QStringLiteral("mnuFilePrintableFile")), &QAction::triggered, this, [this] {
+        commitGridEdit();
+        ShowPrintWindow(*this);
+    });
 }
 
 void TfrmPriceView::adjustForScreen() {
