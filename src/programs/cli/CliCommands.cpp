@@ -47,6 +47,13 @@ Commands:
   po BOOK --write FILE [--po-number N] [--job-name J] [--other-info TEXTFILE]
                      write the QPO file of the book's ordered quantities, as "Create
                      PO file" writes it (other information from a text file)
+  po BOOK --pdf FILE [--order COL,COL,...] [--no-prices] [--markup MODE] [--factor F]
+         [--po-number N] [--job-name J] [--other-info TEXTFILE]
+                     the PO document of the ordered items as a PDF, as "Print items
+                     in PO" makes it: columns in the order given (zorvan, pentrac,
+                     abbr, sizes, desc, finish, price; ranks past 6 not printed),
+                     mark-up MarkTxt (by F), MarkList, MarkListOnfactor or NoMarkup;
+                     the rest from the PO print settings
   po BOOK --add FILE add the quantities of a QPO file to the book; prints the items
                      it could not find
   po BOOK --totals [--markup MODE] [--factor F] [--groups GROUPS]
