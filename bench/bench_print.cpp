@@ -10,19 +10,19 @@
 // own, so that each figure holds only what printing costs.
 
 #include "app/AppState.h"
+#include "app/SettingsStore.h"
 #include "app/StartUp.h"
-#include "engine/Connection.h"
-#include "engine/DataSet.h"
 #include "book/FormatVersion.h"
-#include "engine/SchemaFiles.h"
 #include "book/TDBmod.h"
 #include "demo/DemoData.h"
 #include "document/DocumentFonts.h"
+#include "engine/Connection.h"
+#include "engine/DataSet.h"
+#include "engine/SchemaFiles.h"
 #include "print/PriceBookPrint.h"
 #include "print/PrintQuery.h"
 #include "shared/NumberText.h"
 #include "shared/ScriptedPrompter.h"
-#include "app/SettingsStore.h"
 
 #include <sqlcipher/sqlite3.h>
 
@@ -104,7 +104,7 @@ struct Book {
 
     explicit Book(const QString& path) {
         open = db.aconParts.open(path, DatabasePassword()).has_value() &&
-               db.aconGroups.openWithSettingsPassword(QFileInfo(path).absolutePath() + QStringLiteral("/Groups.mdb"))
+               db.aconGroups.open(QFileInfo(path).absolutePath() + QStringLiteral("/Groups.mdb"), DatabasePassword())
                    .has_value();
         DataSet system(&db.aconParts);
         if (open && system.open(QStringLiteral("SELECT * FROM System")) && !system.isEmpty())

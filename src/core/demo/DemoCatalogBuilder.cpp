@@ -171,9 +171,9 @@ void DemoCatalogBuilder::addReferenceTables() {
                       bool excludeBurden, bool xml) {
         const QString lower = QString::fromLatin1(code).toLower();
         m_catalog.branches.append(DemoBranch{QLatin1String(code), QLatin1String(name), QLatin1String(warehouse),
-                                             QStringLiteral("orders.%1@halvorn-supply.example").arg(lower),
-                                             QStringLiteral("pricing.%1@halvorn-supply.example").arg(lower), fab,
-                                             sortOrder, satellite, excludeBurden, xml});
+                                             QStringLiteral("orders.%1@halvornfire.com").arg(lower),
+                                             QStringLiteral("pricing.%1@halvornfire.com").arg(lower), fab, sortOrder,
+                                             satellite, excludeBurden, xml});
     };
     branch("DAL", "Dallas", "DAL1", 1, 1, false, false, true);
     branch("HOU", "Houston", "HOU1", 2, 2, false, false, true);

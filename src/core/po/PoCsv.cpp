@@ -1,9 +1,9 @@
 #include "PoCsv.h"
 
-#include "Windows1252.h"
 #include "app/SettingsStore.h"
 #include "shared/FieldValues.h"
 #include "shared/SystemServices.h"
+#include "shared/Windows1252.h"
 
 #include <QSaveFile>
 

@@ -3,8 +3,8 @@
 // category or group changes.
 #include "PrintRun.h"
 
-#include "engine/DataSet.h"
 #include "document/PageWriter.h"
+#include "engine/DataSet.h"
 #include "shared/NumberText.h"
 #include "shared/Prompter.h"
 

@@ -3,9 +3,9 @@
 #include "PrintRun.h"
 
 #include "PrintQuery.h"
-#include "engine/DataSet.h"
 #include "book/FormatVersion.h"
 #include "book/TDBmod.h"
+#include "engine/DataSet.h"
 #include "shared/FieldValues.h"
 #include "shared/NumberText.h"
 #include "shared/Prompter.h"

@@ -1,7 +1,7 @@
 #include "PrintQuery.h"
 
-#include "engine/Connection.h"
 #include "book/FormatVersion.h"
+#include "engine/Connection.h"
 
 #include <algorithm>
 

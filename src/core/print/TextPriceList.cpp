@@ -2,8 +2,8 @@
 // by form feeds, a left margin of blanks, CR LF line ends, UTF-8.
 #include "PrintRun.h"
 
-#include "engine/DataSet.h"
 #include "book/FormatVersion.h"
+#include "engine/DataSet.h"
 #include "shared/NumberText.h"
 #include "shared/Prompter.h"
 #include "shared/TextHelpers.h"

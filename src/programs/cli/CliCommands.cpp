@@ -3,6 +3,7 @@
 #include "DemoCommand.h"
 #include "ExportCommand.h"
 #include "FileCommands.h"
+#include "MarksCommand.h"
 #include "PoCommand.h"
 #include "PrintCommand.h"
 #include "SearchCommand.h"
@@ -83,6 +84,15 @@ Commands:
                      load each part's price in OLDBOOK (ours or an old Jet book) into
                      BOOK's Old Price, as "Select PRB to compare prices" does, and list
                      the parts with both prices (only changed prices: --changed-only)
+  marks BOOK --save FILE.PRP | --restore FILE.PRP | --from-sheet FILE --column LETTERS
+         | --location BRANCH --matl MATL | --all | --none [WORDS...] [--category CC]
+         [--group GG] [--include-zero] [--customer] [--no-zorvan-only |
+         --include-no-zorvan] [--spanish] [--imported]
+                     set Print marks in bulk as the Admin Options commands do: save the
+                     listed printable parts to a print settings file (replacing it), restore
+                     a book's marks from one, mark the parts a spreadsheet column names, mark
+                     the listed parts by what a branch stocks, or check / uncheck all
+                     listed parts (listed as an administrator sees them, unless --customer)
   version FILE       the version block of a program file (company, description, file
                      version, product), read without running it
   print BOOK --pdf FILE | --text FILE [--columns COL,COL,...] [--category CC]
@@ -122,6 +132,8 @@ int RunCommand(const QStringList& arguments) {
         return RunExportCommand(arguments.mid(1));
     if (command == QLatin1String("compare"))
         return RunCompareCommand(arguments.mid(1));
+    if (command == QLatin1String("marks"))
+        return RunMarksCommand(arguments.mid(1));
     if (command == QLatin1String("version"))
         return RunVersionCommand(arguments.mid(1));
     if (command == QLatin1String("print"))

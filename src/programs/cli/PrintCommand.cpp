@@ -2,17 +2,17 @@
 #include "app/SettingsStore.h"
 
 #include "app/AppState.h"
-#include "engine/DataSet.h"
 #include "book/FilterOnlyHost.h"
 #include "book/FormatVersion.h"
-#include "files/OpenDatabase.h"
 #include "book/PriceBookOpener.h"
+#include "book/SearchFilters.h"
 #include "book/TDBmod.h"
+#include "engine/DataSet.h"
+#include "files/OpenDatabase.h"
 #include "print/PriceBookPrint.h"
 #include "print/PrintSettings.h"
 #include "shared/ScriptedPrompter.h"
 #include "shared/VersionInfo.h"
-#include "book/SearchFilters.h"
 
 #include <QDate>
 #include <QDir>

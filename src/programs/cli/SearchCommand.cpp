@@ -1,4 +1,6 @@
 #include "SearchCommand.h"
+
+#include "FilterOptions.h"
 #include "app/SettingsStore.h"
 
 #include "app/AppState.h"
@@ -27,18 +29,11 @@ const QString commandUsage =
     QStringLiteral("search BOOK [WORDS...] [--category CC] [--group GG] [--include-zero] [--admin] "
                    "[--no-zorvan-only | --include-no-zorvan] [--spanish] [--imported] [--matl MATL] [--csv]");
 
-struct SearchOptions {
+struct SearchOptions : FilterOptions {
     QString book;
     QStringList words;
-    QString category;
-    QString group;
     QString matl;
-    bool includeZero = false;
     bool admin = false;
-    bool onlyNoZorvan = false;
-    bool includeNoZorvan = false;
-    bool spanish = false;
-    bool imported = false;
     bool csv = false;
 };
 
@@ -72,28 +67,14 @@ std::expected<SearchOptions, Failure> parseArguments(const QStringList& argument
         bool valueGiven = true;
         if (argument == QLatin1String("--"))
             optionsEnded = true;
-        else if (argument == QLatin1String("--category"))
-            valueGiven = value(options.category);
-        else if (argument == QLatin1String("--group"))
-            valueGiven = value(options.group);
         else if (argument == QLatin1String("--matl"))
             valueGiven = value(options.matl);
-        else if (argument == QLatin1String("--include-zero"))
-            options.includeZero = true;
         else if (argument == QLatin1String("--admin"))
             options.admin = true;
-        else if (argument == QLatin1String("--no-zorvan-only"))
-            options.onlyNoZorvan = true;
-        else if (argument == QLatin1String("--include-no-zorvan"))
-            options.includeNoZorvan = true;
-        else if (argument == QLatin1String("--spanish"))
-            options.spanish = true;
-        else if (argument == QLatin1String("--imported"))
-            options.imported = true;
         else if (argument == QLatin1String("--csv"))
             options.csv = true;
         else
-            known = false;
+            known = TakeFilterOption(argument, options, value, valueGiven);
         if (!known)
             return std::unexpected(usageError(QStringLiteral("unknown option %1").arg(argument)));
         if (!valueGiven)

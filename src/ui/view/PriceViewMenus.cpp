@@ -42,6 +42,13 @@ const QStringList builtCommands{
     QStringLiteral("mnuAdminShowImportedDesc"),
     QStringLiteral("mnuAdminShowCategory"),
     QStringLiteral("mnuAdminShowGroup"),
+    QStringLiteral("mnuAdminCheckPrint"),
+    QStringLiteral("mnuAdminUnCheckPrint"),
+    QStringLiteral("mnuAdminPrintCheckForLocation"),
+    QStringLiteral("mnuAdminChangePrintSettingsFile"),
+    QStringLiteral("mnuAdminSavePrintSettings"),
+    QStringLiteral("mnuAdminRestorePrintSettings"),
+    QStringLiteral("mnuAdminAddPrintFromXLS"),
     QStringLiteral("mnuOptionsAdditionalView"),
     QStringLiteral("mnuPurchaseOrderShow"),
     QStringLiteral("mnuPurchaseOrderShowPOQty"),
@@ -154,7 +161,7 @@ void PriceViewMenus::build(QMainWindow* window) {
     add(admin, S("mnuAdminCheckPrint"), S("Check Print for all displayed"));
     add(admin, S("mnuAdminUnCheckPrint"), S("UnCheck Print for all displayed"));
     add(admin, S("mnuAdminPrintCheckForLocation"), S("Check Print based on Available for a Location"));
-    add(admin, S("mnuAdminChangePrintSettingsFile"), S("Change Print settings file"))->setVisible(false);
+    add(admin, S("mnuAdminChangePrintSettingsFile"), S("Change \"Print Settings\" designated file"))->setVisible(false);
     add(admin, S("mnuAdminSavePrintSettings"), S("Save Print settings"));
     add(admin, S("mnuAdminRestorePrintSettings"), S("Restore Print settings"));
     add(admin, S("mnuAdminAddPrintFromXLS"), S("Add Print settings from matches in XLS"));

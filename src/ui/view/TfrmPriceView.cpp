@@ -12,8 +12,9 @@
 #include "export/ExportMenuCommands.h"
 #include "export/OldPricesMenu.h"
 #include "po/PurchaseOrderCommands.h"
-#include "shared/BackgroundWork.h"
+#include "print/PrintMarksCommands.h"
 #include "print/TfrmPrint.h"
+#include "shared/BackgroundWork.h"
 #include "shared/MaintenanceCheck.h"
 #include "shared/ProgramRunner.h"
 #include "shared/Prompter.h"
@@ -45,6 +46,14 @@ TfrmPriceView::TfrmPriceView(const QString& bookArgument, QWidget* parent)
 }
 
 TfrmPriceView::~TfrmPriceView() {
+    // A window destroyed without being closed still posts the value being typed while the book
+    // is open. An editor left open (the book refused its value) is then cut off from its
+    // delegate, so that the widget's own teardown cannot post it through members already gone.
+    if (m_delegate != nullptr) {
+        commitGridEdit();
+        if (QWidget* editor = m_delegate->openEditor())
+            editor->removeEventFilter(m_delegate);
+    }
     if (DBmod == m_dbmod.get())
         DBmod = nullptr;
 }
@@ -138,6 +147,7 @@ void TfrmPriceView::formCreate(const QString& bookArgument) {
     connectGridEditing();
     connectOrderCommands();
     new PurchaseOrderCommands(*this);
+    new PrintMarksCommands(*this);
     connectHelpCommands();
     new UpdateCheckCommand(this, m_menus.action(QStringLiteral("mnuUpdateCheckRun")), [this] { postSynonyms(); });
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,

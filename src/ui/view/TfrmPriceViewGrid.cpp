@@ -32,8 +32,6 @@ void TfrmPriceView::createPartsMenu() {
     m_findPentrac = m_partsMenu->addAction(QStringLiteral("Find Pentrac value"));
     m_findPentrac->setObjectName(QStringLiteral("mnuFindPentrac"));
     m_findPentrac->setShortcut(QKeySequence(QStringLiteral("Ctrl+T")));
-    // The search of another book's Pentrac values comes with the old-price commands.
-    m_findPentrac->setEnabled(false);
     connect(m_printChecked, &QAction::triggered, this, [this] { setSelectedPrintMarks(true); });
     connect(m_printUnchecked, &QAction::triggered, this, [this] { setSelectedPrintMarks(false); });
 

@@ -244,7 +244,7 @@ private Q_SLOTS:
         auto updated = db.exec(QStringLiteral("UPDATE t SET i = :value WHERE s LIKE @pattern"), {},
                                {{QStringLiteral(":value"), 5}, {QStringLiteral("pattern"), QStringLiteral("ün%")}});
         QVERIFY(updated.has_value());
-        QCOMPARE(*updated, 0); // LIKE folds ASCII letters only
+        QCOMPARE(*updated, 1); // LIKE ignores the case of every letter, not only ASCII ones
         updated = db.exec(QStringLiteral("UPDATE t SET i = :value WHERE s LIKE :pattern"), {},
                           {{QStringLiteral("value"), 5}, {QStringLiteral("pattern"), QStringLiteral("%Q%")}});
         QCOMPARE(*updated, 1);

@@ -6,11 +6,11 @@
 #include "TestEnvironment.h"
 #include "app/SettingsStore.h"
 
+#include "book/SearchFilters.h"
+#include "book/TDBmod.h"
 #include "engine/Connection.h"
 #include "engine/SchemaFiles.h"
-#include "book/TDBmod.h"
 #include "print/PriceBookPrint.h"
-#include "book/SearchFilters.h"
 
 #include <QDate>
 #include <QFile>
@@ -113,7 +113,7 @@ public:
         made = MakePrintBook(book, version);
         made = made && db.aconParts.open(book, DatabasePassword()).has_value();
         made =
-            made && db.aconGroups.openWithSettingsPassword(env.root() + QStringLiteral("books/Groups.mdb")).has_value();
+            made && db.aconGroups.open(env.root() + QStringLiteral("books/Groups.mdb"), DatabasePassword()).has_value();
         context.formatVersion = version;
         context.hasGroups = true;
         context.hasSpanish = true;

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -66,7 +67,8 @@ public:
 
 private:
     QTimer m_timer;
-    QWidget* m_answered = nullptr;
+    // Cleared when the window answered is gone: the next one may be made at the same address.
+    QPointer<QWidget> m_answered;
 };
 
 EmailParameters customer() {

@@ -82,7 +82,7 @@ QList<qint64> unorderedParts(const QTableView& grid, int count) {
 
 // Opens the part's Qty cell and types the text, without leaving the cell.
 QLineEdit* typeQuantity(QTableView& grid, qint64 part, const QString& text) {
-    const auto* model = static_cast<const PartsTableModel*>(grid.model());
+    auto* model = static_cast<PartsTableModel*>(grid.model());
     const QModelIndex cell = model->index(model->rowOfId(part), int(PartsColumn::Qty));
     grid.setCurrentIndex(cell);
     grid.edit(cell);
@@ -537,190 +537,192 @@ private Q_SLOTS:
         QVERIFY2(screen.contains(window.frameGeometry().topLeft()), qPrintable(QString::number(window.x())));
         window.menus().action(QStringLiteral("mnuOptionsIncludeZero"))->trigger();
         QCOMPARE(window.focusWidget(), window.findChild<QTableView*>(QStringLiteral("tvParts")));
-        // A quantity being typed is stored on every way out of its cell: the File menu, a search
-        // that reads the parts again, closing the window.
-        void typedQuantityIsStoredOnEveryWayOut() {
-            TestEnvironment env;
-            const QString book = InstallDefaultBook(env);
-            auto window = std::make_unique<TfrmPriceView>();
-            QVERIFY(ShowWithDefaultBook(*window, env));
-            auto* grid = window->findChild<QTableView*>(QStringLiteral("tvParts"));
-            const QList<qint64> parts = unorderedParts(*grid, 3);
-            QCOMPARE(parts.size(), 3);
-
-            typeQuantity(*grid, parts.at(0), QStringLiteral("5"));
-            Q_EMIT window->menus().menu(QStringLiteral("mnuFile"))->aboutToShow();
-            QVERIFY(openEditor(*grid) == nullptr);
-            QCOMPARE(storedQuantity(window->dbmod().aconParts, parts.at(0)), 5);
-
-            typeQuantity(*grid, parts.at(1), QStringLiteral("6"));
-            QTest::keyClick(window->findChild<QLineEdit*>(QStringLiteral("edtLocate")), Qt::Key_Return);
-            QCOMPARE(storedQuantity(window->dbmod().aconParts, parts.at(1)), 6);
-
-            typeQuantity(*grid, parts.at(2), QStringLiteral("7"));
-            QVERIFY(window->close());
-            window.reset();
-            Connection reopened;
-            QVERIFY(reopened.open(book, QStringLiteral("qzj")));
-            QCOMPARE(storedQuantity(reopened, parts.at(2)), 7);
-        }
-
-        // A book that refuses the write: the error filter's message, and the typed value back in its
-        // cell until the user decides; closing the window does not throw it away either.
-        void refusedWriteKeepsWhatWasTyped() {
-            TestEnvironment env;
-            InstallDefaultBook(env);
-            TfrmPriceView window;
-            QVERIFY(ShowWithDefaultBook(window, env));
-            auto* grid = window.findChild<QTableView*>(QStringLiteral("tvParts"));
-            const qint64 part = unorderedParts(*grid, 1).value(0);
-            QVERIFY(window.dbmod().aconParts.exec(QStringLiteral("PRAGMA query_only = 1")));
-
-            QLineEdit* editor = typeQuantity(*grid, part, QStringLiteral("7"));
-            QVERIFY(editor != nullptr);
-            // The grid posts a value confirmed with Return once control is back in the event loop.
-            QTest::keyClick(editor, Qt::Key_Return);
-            QTRY_COMPARE(env.prompter().last().caption, QStringLiteral("File Write access denied"));
-            QCOMPARE(env.prompter().last().text, QStringLiteral("Please check the Security Permissions for this User"));
-            QTRY_VERIFY(openEditor(*grid) != nullptr);
-            QCOMPARE(openEditor(*grid)->text(), QStringLiteral("7"));
-            const auto* model = static_cast<const PartsTableModel*>(grid->model());
-            QCOMPARE(model->idAt(grid->currentIndex().row()), part);
-            QCOMPARE(grid->currentIndex().column(), int(PartsColumn::Qty));
-
-            env.prompter().clear();
-            QVERIFY(!window.close());
-            QVERIFY(window.isVisible());
-            QCOMPARE(env.prompter().last().caption, QStringLiteral("File Write access denied"));
-            QTRY_VERIFY(openEditor(*grid) != nullptr);
-            QCOMPARE(openEditor(*grid)->text(), QStringLiteral("7"));
-
-            // Escape abandons the value; then the window closes.
-            QTest::keyClick(openEditor(*grid), Qt::Key_Escape);
-            QVERIFY(openEditor(*grid) == nullptr);
-            QVERIFY(window.dbmod().aconParts.exec(QStringLiteral("PRAGMA query_only = 0")));
-            QCOMPARE(storedQuantity(window.dbmod().aconParts, part), 0);
-            QVERIFY(window.close());
-        }
-
-        void missingBookOpensThePicker() {
-            TestEnvironment env;
-            QFile::remove(InstallDefaultBook(env));
-            TfrmPriceView window;
-            App().dataFolder = env.root() + QStringLiteral("data/");
-            QString pickerTitle;
-            QTimer closer;
-            QObject::connect(&closer, &QTimer::timeout, [&] {
-                if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->objectName() == "frmPRBsel") {
-                    pickerTitle = modal->windowTitle();
-                    modal->close();
-                }
-            });
-            closer.start(20);
-            window.show();
-            QTRY_COMPARE(pickerTitle, QStringLiteral("Price Book selection"));
-            QCOMPARE(window.windowTitle(), QStringLiteral("Halvorn Fire Prices   No Book Selected"));
-            // An empty folder tells a customer how to get a book.
-            QCOMPARE(env.prompter().last().caption, QStringLiteral("Price Book File missing"));
-            QVERIFY(!window.menus().menu(QStringLiteral("mnuPurchaseOrder"))->menuAction()->isEnabled());
-        }
-
-        // A book without Parts.ID: the open failure is told, the splash goes, the picker comes, and
-        // the window keeps the menus of no open book.
-        void bookWithoutPartsIdGivesTheMessageAndThePicker() {
-            TestEnvironment env;
-            QVERIFY(DropBookColumn(InstallDefaultBook(env), QStringLiteral("Parts"), QStringLiteral("ID")));
-            bool splashClosed = false;
-            SetSplashCloser([&splashClosed] { splashClosed = true; });
-            TfrmPriceView window;
-            App().dataFolder = env.root() + QStringLiteral("data/");
-            bool pickerShown = false;
-            QTimer closer;
-            QObject::connect(&closer, &QTimer::timeout, [&] {
-                if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->objectName() == "frmPRBsel") {
-                    pickerShown = true;
-                    modal->close();
-                }
-            });
-            closer.start(20);
-            window.show();
-            QTRY_VERIFY(pickerShown);
-            QVERIFY(splashClosed);
-            QCOMPARE(env.prompter().captions().first(), QStringLiteral("Data problem"));
-            QVERIFY(!window.menus().menu(QStringLiteral("mnuPurchaseOrder"))->menuAction()->isEnabled());
-            QVERIFY(!window.menus().action(QStringLiteral("mnuFileExport"))->isEnabled());
-            QVERIFY(window.menus().action(QStringLiteral("mnuFileSelectPriceBook"))->isEnabled());
-            QCOMPARE(window.findChild<QTableView*>(QStringLiteral("tvParts"))->model()->rowCount(), 0);
-            QCOMPARE(window.findChild<QLabel*>(QStringLiteral("lblEmptyGrid"))->text(),
-                     QStringLiteral("Please select a PRB file"));
-        }
-
-        // Choosing a book anew resets the filters, and the search box with them.
-        void selectPriceBookEmptiesTheSearchBox() {
-            TestEnvironment env;
-            InstallDefaultBook(env);
-            TfrmPriceView window;
-            QVERIFY(ShowWithDefaultBook(window, env));
-            auto* search = window.findChild<QLineEdit*>(QStringLiteral("edtLocate"));
-            search->setText(QStringLiteral("NO SUCH WORDS ANYWHERE"));
-            QTest::keyClick(search, Qt::Key_Return);
-            const QAbstractItemModel* model = window.findChild<QTableView*>(QStringLiteral("tvParts"))->model();
-            QCOMPARE(model->rowCount(), 0);
-            QTimer chooser;
-            QObject::connect(&chooser, &QTimer::timeout, [&] {
-                if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->objectName() == "frmPRBsel")
-                    modal->findChild<QPushButton*>(QStringLiteral("btnSelect"))->click();
-            });
-            chooser.start(20);
-            window.menus().action(QStringLiteral("mnuFileSelectPriceBook"))->trigger();
-            QVERIFY(search->text().isEmpty());
-            QTRY_COMPARE(model->rowCount(), TestBookPricedParts);
-        }
-
-        void bookOnTheCommandLine() {
-            TestEnvironment env;
-            env.addMarker(Marker::OrvinShow);
-            startProgram(env);
-            const QString book = env.writeFile(QStringLiteral("mail/Acme.prb"));
-            TfrmPriceView window(book);
-            QCOMPARE(env.prompter().last().caption, QStringLiteral("Test message"));
-            QVERIFY(env.prompter().last().text.startsWith(QStringLiteral("Parameter Dir:\r\n")));
-            QCOMPARE(App().defaultPrb, QStringLiteral("Acme.prb"));
-            QCOMPARE(App().prbFolder, env.root() + QStringLiteral("mail/"));
-            window.close();
-            SettingsStore reread(env.settingsPath());
-            QCOMPARE(reread.text(QStringLiteral("Settings"), QStringLiteral("DefaultPrb")), QStringLiteral("Acme.prb"));
-            QCOMPARE(reread.text(QStringLiteral("Settings"), QStringLiteral("PRBFolder")),
-                     env.root() + QStringLiteral("mail/"));
-        }
-
-        void about() {
-            TestEnvironment env;
-            startProgram(env);
-            TfrmPriceView window;
-            window.menus().action(QStringLiteral("mnuHelpAbout"))->trigger();
-            QCOMPARE(env.prompter().last().caption, QStringLiteral("Version"));
-            QCOMPARE(env.prompter().last().text, QStringLiteral("Halvorn Fire Prices version: 2.2.2"));
-        }
-    };
-
-    // The window is tried on a screen of 1400 by 1000 pixels, wider than the window's first size, so
-    // that a window that needs to grow can.
-    int main(int argc, char** argv) {
-        QTemporaryDir folder;
-        const QString config = folder.filePath(QStringLiteral("screen.json"));
-        QFile file(config);
-        if (!file.open(QIODevice::WriteOnly) ||
-            file.write(R"({"screens": [{"name": "Screen", "x": 0, "y": 0, "width": 1400, "height": 1000,
-                       "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})") < 0)
-            return 1;
-        file.close();
-        if (qEnvironmentVariable("QT_QPA_PLATFORM") == QLatin1String("offscreen"))
-            qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.toUtf8());
-        QApplication app(argc, argv);
-        TestPriceView test;
-        QTEST_SET_MAIN_SOURCE_PATH
-        return QTest::qExec(&test, argc, argv);
     }
+
+    // A quantity being typed is stored on every way out of its cell: the File menu, a search
+    // that reads the parts again, closing the window.
+    void typedQuantityIsStoredOnEveryWayOut() {
+        TestEnvironment env;
+        const QString book = InstallDefaultBook(env);
+        auto window = std::make_unique<TfrmPriceView>();
+        QVERIFY(ShowWithDefaultBook(*window, env));
+        auto* grid = window->findChild<QTableView*>(QStringLiteral("tvParts"));
+        const QList<qint64> parts = unorderedParts(*grid, 3);
+        QCOMPARE(parts.size(), 3);
+
+        typeQuantity(*grid, parts.at(0), QStringLiteral("5"));
+        Q_EMIT window->menus().menu(QStringLiteral("mnuFile"))->aboutToShow();
+        QVERIFY(openEditor(*grid) == nullptr);
+        QCOMPARE(storedQuantity(window->dbmod().aconParts, parts.at(0)), 5);
+
+        typeQuantity(*grid, parts.at(1), QStringLiteral("6"));
+        QTest::keyClick(window->findChild<QLineEdit*>(QStringLiteral("edtLocate")), Qt::Key_Return);
+        QCOMPARE(storedQuantity(window->dbmod().aconParts, parts.at(1)), 6);
+
+        typeQuantity(*grid, parts.at(2), QStringLiteral("7"));
+        QVERIFY(window->close());
+        window.reset();
+        Connection reopened;
+        QVERIFY(reopened.open(book, QStringLiteral("qzj")));
+        QCOMPARE(storedQuantity(reopened, parts.at(2)), 7);
+    }
+
+    // A book that refuses the write: the error filter's message, and the typed value back in its
+    // cell until the user decides; closing the window does not throw it away either.
+    void refusedWriteKeepsWhatWasTyped() {
+        TestEnvironment env;
+        InstallDefaultBook(env);
+        TfrmPriceView window;
+        QVERIFY(ShowWithDefaultBook(window, env));
+        auto* grid = window.findChild<QTableView*>(QStringLiteral("tvParts"));
+        const qint64 part = unorderedParts(*grid, 1).value(0);
+        QVERIFY(window.dbmod().aconParts.exec(QStringLiteral("PRAGMA query_only = 1")));
+
+        QLineEdit* editor = typeQuantity(*grid, part, QStringLiteral("7"));
+        QVERIFY(editor != nullptr);
+        // The grid posts a value confirmed with Return once control is back in the event loop.
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_COMPARE(env.prompter().last().caption, QStringLiteral("File Write access denied"));
+        QCOMPARE(env.prompter().last().text, QStringLiteral("Please check the Security Permissions for this User"));
+        QTRY_VERIFY(openEditor(*grid) != nullptr);
+        QCOMPARE(openEditor(*grid)->text(), QStringLiteral("7"));
+        const auto* model = static_cast<const PartsTableModel*>(grid->model());
+        QCOMPARE(model->idAt(grid->currentIndex().row()), part);
+        QCOMPARE(grid->currentIndex().column(), int(PartsColumn::Qty));
+
+        env.prompter().clear();
+        QVERIFY(!window.close());
+        QVERIFY(window.isVisible());
+        QCOMPARE(env.prompter().last().caption, QStringLiteral("File Write access denied"));
+        QTRY_VERIFY(openEditor(*grid) != nullptr);
+        QCOMPARE(openEditor(*grid)->text(), QStringLiteral("7"));
+
+        // Escape abandons the value; then the window closes.
+        QTest::keyClick(openEditor(*grid), Qt::Key_Escape);
+        QVERIFY(openEditor(*grid) == nullptr);
+        QVERIFY(window.dbmod().aconParts.exec(QStringLiteral("PRAGMA query_only = 0")));
+        QCOMPARE(storedQuantity(window.dbmod().aconParts, part), 0);
+        QVERIFY(window.close());
+    }
+
+    void missingBookOpensThePicker() {
+        TestEnvironment env;
+        QFile::remove(InstallDefaultBook(env));
+        TfrmPriceView window;
+        App().dataFolder = env.root() + QStringLiteral("data/");
+        QString pickerTitle;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->objectName() == "frmPRBsel") {
+                pickerTitle = modal->windowTitle();
+                modal->close();
+            }
+        });
+        closer.start(20);
+        window.show();
+        QTRY_COMPARE(pickerTitle, QStringLiteral("Price Book selection"));
+        QCOMPARE(window.windowTitle(), QStringLiteral("Halvorn Fire Prices   No Book Selected"));
+        // An empty folder tells a customer how to get a book.
+        QCOMPARE(env.prompter().last().caption, QStringLiteral("Price Book File missing"));
+        QVERIFY(!window.menus().menu(QStringLiteral("mnuPurchaseOrder"))->menuAction()->isEnabled());
+    }
+
+    // A book without Parts.ID: the open failure is told, the splash goes, the picker comes, and
+    // the window keeps the menus of no open book.
+    void bookWithoutPartsIdGivesTheMessageAndThePicker() {
+        TestEnvironment env;
+        QVERIFY(DropBookColumn(InstallDefaultBook(env), QStringLiteral("Parts"), QStringLiteral("ID")));
+        bool splashClosed = false;
+        SetSplashCloser([&splashClosed] { splashClosed = true; });
+        TfrmPriceView window;
+        App().dataFolder = env.root() + QStringLiteral("data/");
+        bool pickerShown = false;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->objectName() == "frmPRBsel") {
+                pickerShown = true;
+                modal->close();
+            }
+        });
+        closer.start(20);
+        window.show();
+        QTRY_VERIFY(pickerShown);
+        QVERIFY(splashClosed);
+        QCOMPARE(env.prompter().captions().first(), QStringLiteral("Data problem"));
+        QVERIFY(!window.menus().menu(QStringLiteral("mnuPurchaseOrder"))->menuAction()->isEnabled());
+        QVERIFY(!window.menus().action(QStringLiteral("mnuFileExport"))->isEnabled());
+        QVERIFY(window.menus().action(QStringLiteral("mnuFileSelectPriceBook"))->isEnabled());
+        QCOMPARE(window.findChild<QTableView*>(QStringLiteral("tvParts"))->model()->rowCount(), 0);
+        QCOMPARE(window.findChild<QLabel*>(QStringLiteral("lblEmptyGrid"))->text(),
+                 QStringLiteral("Please select a PRB file"));
+    }
+
+    // Choosing a book anew resets the filters, and the search box with them.
+    void selectPriceBookEmptiesTheSearchBox() {
+        TestEnvironment env;
+        InstallDefaultBook(env);
+        TfrmPriceView window;
+        QVERIFY(ShowWithDefaultBook(window, env));
+        auto* search = window.findChild<QLineEdit*>(QStringLiteral("edtLocate"));
+        search->setText(QStringLiteral("NO SUCH WORDS ANYWHERE"));
+        QTest::keyClick(search, Qt::Key_Return);
+        const QAbstractItemModel* model = window.findChild<QTableView*>(QStringLiteral("tvParts"))->model();
+        QCOMPARE(model->rowCount(), 0);
+        QTimer chooser;
+        QObject::connect(&chooser, &QTimer::timeout, [&] {
+            if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->objectName() == "frmPRBsel")
+                modal->findChild<QPushButton*>(QStringLiteral("btnSelect"))->click();
+        });
+        chooser.start(20);
+        window.menus().action(QStringLiteral("mnuFileSelectPriceBook"))->trigger();
+        QVERIFY(search->text().isEmpty());
+        QTRY_COMPARE(model->rowCount(), TestBookPricedParts);
+    }
+
+    void bookOnTheCommandLine() {
+        TestEnvironment env;
+        env.addMarker(Marker::OrvinShow);
+        startProgram(env);
+        const QString book = env.writeFile(QStringLiteral("mail/Acme.prb"));
+        TfrmPriceView window(book);
+        QCOMPARE(env.prompter().last().caption, QStringLiteral("Test message"));
+        QVERIFY(env.prompter().last().text.startsWith(QStringLiteral("Parameter Dir:\r\n")));
+        QCOMPARE(App().defaultPrb, QStringLiteral("Acme.prb"));
+        QCOMPARE(App().prbFolder, env.root() + QStringLiteral("mail/"));
+        window.close();
+        SettingsStore reread(env.settingsPath());
+        QCOMPARE(reread.text(QStringLiteral("Settings"), QStringLiteral("DefaultPrb")), QStringLiteral("Acme.prb"));
+        QCOMPARE(reread.text(QStringLiteral("Settings"), QStringLiteral("PRBFolder")),
+                 env.root() + QStringLiteral("mail/"));
+    }
+
+    void about() {
+        TestEnvironment env;
+        startProgram(env);
+        TfrmPriceView window;
+        window.menus().action(QStringLiteral("mnuHelpAbout"))->trigger();
+        QCOMPARE(env.prompter().last().caption, QStringLiteral("Version"));
+        QCOMPARE(env.prompter().last().text, QStringLiteral("Halvorn Fire Prices version: 2.2.2"));
+    }
+};
+
+// The window is tried on a screen of 1400 by 1000 pixels, wider than the window's first size, so
+// that a window that needs to grow can.
+int main(int argc, char** argv) {
+    QTemporaryDir folder;
+    const QString config = folder.filePath(QStringLiteral("screen.json"));
+    QFile file(config);
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(R"({"screens": [{"name": "Screen", "x": 0, "y": 0, "width": 1400, "height": 1000,
+                       "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})") < 0)
+        return 1;
+    file.close();
+    if (qEnvironmentVariable("QT_QPA_PLATFORM") == QLatin1String("offscreen"))
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.toUtf8());
+    QApplication app(argc, argv);
+    TestPriceView test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 
 #include "tst_PriceView.moc"
