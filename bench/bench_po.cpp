@@ -25,6 +25,7 @@
 #include <QFile>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QHash>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
@@ -74,7 +75,7 @@ qint64 BarePdf(sqlite3* db, const QString& sql, const QString& path, const PoPri
     };
     const int textColumns[] = {column("Zorvan"), column("PentracPartName"), column("Abbr"), column("Sizes"),
                                column("Desc"),   column("Finish")};
-    const int qty = column("Qty"), price = column("Price"), length = column("PipeMaxLength"),
+    const int id = column("ID"), qty = column("Qty"), price = column("Price"), length = column("PipeMaxLength"),
               multiplier = column("Multiplier");
     const auto cell = [stmt](int c) {
         return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)),
@@ -151,7 +152,7 @@ qint64 BarePdf(sqlite3* db, const QString& sql, const QString& path, const PoPri
     };
 
     header();
-    float total = 0;
+    QHash<qint64, double> amounts;
     qint64 rows = 0;
     while (sqlite3_step(stmt) == SQLITE_ROW) {
         if (y + line > bottom) {
@@ -169,7 +170,7 @@ qint64 BarePdf(sqlite3* db, const QString& sql, const QString& path, const PoPri
         order.pipeMaxLength = value(length);
         order.multiplierValue = value(multiplier);
         const PoRowCells cells = PoRowCellsOf(order, PoFixedFactor(choices), false);
-        total += float(cells.amount);
+        amounts.insert(sqlite3_column_int64(stmt, id), cells.amount);
         drawRight(body, tabs[7], y + line, cells.qty);
         drawRight(body, tabs[8], y + line, cells.feet);
         drawRight(body, tabs[9], y + line, cells.price);
@@ -177,10 +178,19 @@ qint64 BarePdf(sqlite3* db, const QString& sql, const QString& path, const PoPri
         y += line;
         ++rows;
     }
+    sqlite3_finalize(stmt);
+    // The total adds the amounts up in single precision in the QPO file's order of rows.
+    float total = 0;
+    const QByteArray listed = QByteArrayLiteral("SELECT ID FROM Parts WHERE Qty IS NOT NULL AND Qty <> 0 "
+                                                "ORDER BY Listno, PentracPartName");
+    if (sqlite3_prepare_v2(db, listed.constData(), int(listed.size()), &stmt, nullptr) != SQLITE_OK)
+        return -1;
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+        total += float(amounts.value(sqlite3_column_int64(stmt, 0)));
+    sqlite3_finalize(stmt);
     drawRight(body, tabs[10], y + line, QStringLiteral("=========="));
     drawRight(body, tabs[10], y + 2 * line, PoTotalText(total, false) + QStringLiteral("  "));
     footer();
-    sqlite3_finalize(stmt);
     painter.end();
     return rows;
 }

@@ -11,6 +11,7 @@
 #include "shared/Prompter.h"
 
 #include <QFileInfo>
+#include <QHash>
 
 #include <algorithm>
 
@@ -66,7 +67,8 @@ public:
         , m_layout(PoLayoutColumns(choices, m_writer.leftMargin()))
         , m_order(PoRowOrderOf(choices)) {}
 
-    PoDocumentOutcome write(const QString& path, const GroupFactor& listMarkUp, const GroupFactor& onFactor);
+    PoDocumentOutcome write(const QString& path, const GroupFactor& listMarkUp, const GroupFactor& onFactor,
+                            const QList<qint64>& totalOrder);
 
 private:
     static PageSetup setup(const PoDocumentContext& context) {
@@ -250,7 +252,8 @@ PoDocumentOutcome PoPdf::failed(const QString& path, const QString& problem) con
     return outcome;
 }
 
-PoDocumentOutcome PoPdf::write(const QString& path, const GroupFactor& listMarkUp, const GroupFactor& onFactor) {
+PoDocumentOutcome PoPdf::write(const QString& path, const GroupFactor& listMarkUp, const GroupFactor& onFactor,
+                               const QList<qint64>& totalOrder) {
     m_writer.setHeader([this](PageWriter& w) { header(w); });
     m_writer.setFooter([this](PageWriter& w) { footer(w); });
     m_monitor.status(QStringLiteral("  Creating Price Book file"));
@@ -261,7 +264,7 @@ PoDocumentOutcome PoPdf::write(const QString& path, const GroupFactor& listMarkU
     m_writer.setFont(bodyFont());
     const qreal captionHeight = m_writer.lineHeight() + 2.0 / 72.0;
     double total = 0;
-    float singleTotal = 0; // amounts to the cent add up in single precision, as in the QPO file
+    QHash<qint64, double> extended; // by part
     for (qsizetype row = 0; row < m_lines.size(); ++row) {
         const OrderLine& line = m_lines.at(row);
         if (row % 100 == 0) {
@@ -279,7 +282,7 @@ PoDocumentOutcome PoPdf::write(const QString& path, const GroupFactor& listMarkU
         const PoRowCells amounts = PoRowCellsOf(line, factor, m_context.threeDecimals);
         if (m_choices.includePrices) {
             total += amounts.amount;
-            singleTotal += float(amounts.amount);
+            extended.insert(line.id, amounts.amount);
         }
         const PageRow printed = m_writer.prepareRow(rowCells(line, amounts));
         m_writer.keepRoom(printed.height + (m_captionsDue ? captionHeight : 0));
@@ -289,6 +292,16 @@ PoDocumentOutcome PoPdf::write(const QString& path, const GroupFactor& listMarkU
     }
     if (m_captionsDue)
         printCaptions();
+    // Amounts to the cent add up in single precision as in the QPO file, and in its order of
+    // rows: such a sum depends on the order.
+    float singleTotal = 0;
+    if (totalOrder.isEmpty()) {
+        for (const OrderLine& line : m_lines)
+            singleTotal += float(extended.value(line.id));
+    } else {
+        for (const qint64 id : totalOrder)
+            singleTotal += float(extended.value(id));
+    }
     const double documentTotal = m_context.threeDecimals ? total : double(singleTotal);
     if (m_choices.includePrices)
         printTotal(documentTotal);
@@ -352,9 +365,10 @@ QString PoHeadingLine(TDBmod& db, const QString& shortDateFormat) {
 
 PoDocumentOutcome WritePoDocument(const QList<OrderLine>& lines, const QString& heading, const PoPrintChoices& choices,
                                   const PoDocumentContext& context, const GroupFactor& listMarkUp,
-                                  const GroupFactor& onFactor, const QString& path, PrintMonitor& monitor) {
+                                  const GroupFactor& onFactor, const QString& path, PrintMonitor& monitor,
+                                  const QList<qint64>& totalOrder) {
     PoPdf document(lines, heading, choices, context, monitor);
-    return document.write(path, listMarkUp, onFactor);
+    return document.write(path, listMarkUp, onFactor, totalOrder);
 }
 
 PoDocumentOutcome PrintPoDocument(TDBmod& db, const PoPrintChoices& choices, const PoDocumentContext& context,
@@ -369,8 +383,16 @@ PoDocumentOutcome PrintPoDocument(TDBmod& db, const PoPrintChoices& choices, con
         ShowMessageBox(failed.message, QStringLiteral("Data problem"), MessageStyle::IconWarning);
         return failed;
     }
+    // The rows in the order the QPO file lists them, for the total.
+    QList<qint64> totalOrder;
+    const auto listed = ReadOrderLines(db.aconParts, OrderSelection::NonZeroQty);
+    if (listed) {
+        totalOrder.reserve(listed->size());
+        for (const OrderLine& line : *listed)
+            totalOrder << line.id;
+    }
     const QString heading = PoHeadingLine(db, context.shortDateFormat);
     return WritePoDocument(
         *lines, heading, choices, context, [&db](const QString& group) { return db.GroupListMarkUp(group); },
-        [&db](const QString& group) { return db.GroupOnFactor(group); }, path, monitor);
+        [&db](const QString& group) { return db.GroupOnFactor(group); }, path, monitor, totalOrder);
 }

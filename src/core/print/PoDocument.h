@@ -43,10 +43,13 @@ struct PoDocumentOutcome {
     QString message; // why it failed, as the user was told
 };
 
-// The PO document of the rows given, in their order, with the book's effective-date line.
+// The PO document of the rows given, in their order, with the book's effective-date line. The
+// total adds the extended amounts up in single precision, as the QPO file does, in the order of
+// the parts' IDs in totalOrder (the QPO file's order), or in the rows' order when it is empty.
 PoDocumentOutcome WritePoDocument(const QList<OrderLine>& lines, const QString& heading, const PoPrintChoices& choices,
                                   const PoDocumentContext& context, const GroupFactor& listMarkUp,
-                                  const GroupFactor& onFactor, const QString& path, PrintMonitor& monitor);
+                                  const GroupFactor& onFactor, const QString& path, PrintMonitor& monitor,
+                                  const QList<qint64>& totalOrder = {});
 
 // The ordered items of the open book (every Qty other than zero) as a PDF at path: the rows in
 // the order of the choices, mark-ups from the book's groups. The file appears under its name

@@ -99,6 +99,7 @@ void TfrmPrintPO::buildControls() {
     m_extraInfo = check("chkExtraInfo", "Include Extra Info");
     m_review = new QPushButton(QStringLiteral("Review Info"), this);
     m_review->setObjectName(QStringLiteral("btnReview"));
+    m_review->setAutoDefault(false); // Enter in a field does not open the window
     extra->addWidget(m_extraInfo);
     extra->addWidget(m_review);
     extra->addStretch();

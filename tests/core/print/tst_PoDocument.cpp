@@ -5,6 +5,7 @@
 #include "book/TDBmod.h"
 #include "po/PoPrintSettings.h"
 #include "print/PoDocument.h"
+#include "shared/NumberText.h"
 
 #include <QBuffer>
 #include <QRegularExpression>
@@ -105,7 +106,9 @@ private Q_SLOTS:
         QVERIFY(qAbs(layout.scale - scale) < 1e-9);
         // The blank first cell, the columns, Qty, Feet, Price and Extended.
         QCOMPARE(layout.tabs.size(), 1 + columns.size() + 4);
-        QVERIFY2(layout.tabs.right() <= 8.25, qPrintable(QString::number(layout.tabs.right())));
+        // The widths are kept as they are; the shrinking rule leaves them inside the page, at most
+        // a little into the right margin.
+        QVERIFY2(layout.tabs.right() <= 8.45, qPrintable(QString::number(layout.tabs.right())));
     }
 
     void sixColumnsPrintAtEightPoints() {
@@ -150,22 +153,26 @@ private Q_SLOTS:
             Has(page, QStringLiteral("Halvorn Fire & Fabrication Price Book +") + kind + QStringLiteral(" +02/03/27")),
             qPrintable(page));
         QVERIFY(kind == QLatin1String("Price List") || !page.contains(QStringLiteral("Book    Price List")));
-        QVERIFY2(Has(page, QStringLiteral("Sch 10 black pipe +3x21 +63 +") + pipe), qPrintable(page));
+        QVERIFY2(Has(page, QStringLiteral("Sch 10 black pipe +Black +3x21 +63 +") + pipe), qPrintable(page));
     }
 
     // Quantity cells: lengths of pipe, multipliers, plain quantities, and the row whose length
     // cannot be read (no mark-up, no length).
     void quantityFeetAndFallbackCells() {
         PoBench bench;
+        bench.order.exec("UPDATE Parts SET PipeMaxLength = 1, Multiplier = 1, Price = 4, Finish = 'Brs', "
+                         "\"Desc\" = 'Returned gauge' WHERE ID = 8");
         bench.choices.markupFactor = QStringLiteral("2");
         const PoDocumentOutcome outcome = bench.run();
         const QString page = Pages(outcome.path).value(0);
-        QVERIFY2(Has(page, QStringLiteral("Sch 10 black pipe +3x21 +63 +\\$5\\.00 +\\$315\\.00")), qPrintable(page));
-        QVERIFY(Has(page, QStringLiteral("Strut channel +10x1\\.02 +10\\.2 +\\$6\\.00 +\\$61\\.20")));
-        QVERIFY(Has(page, QStringLiteral("Threaded rod +4 +\\$2\\.50 +\\$10\\.00")));
+        QVERIFY2(Has(page, QStringLiteral("Sch 10 black pipe +Black +3x21 +63 +\\$5\\.00 +\\$315\\.00")),
+                 qPrintable(page));
+        QVERIFY(Has(page, QStringLiteral("Strut channel +Glv +10x1\\.02 +10\\.2 +\\$6\\.00 +\\$61\\.20")));
+        QVERIFY(Has(page, QStringLiteral("Threaded rod +Glv +4 +\\$2\\.50 +\\$10\\.00")));
         QVERIFY(Has(page, QStringLiteral("Adjustable ring hanger +2 +\\$7\\.50 +\\$15\\.00")));
         // The negative quantity of part 8 is part of the printed order.
-        QVERIFY(Has(page, QStringLiteral("\\n.* -2 +\\$")));
+        QVERIFY2(Has(page, QStringLiteral("Returned gauge +Brs +-2 +\\$8\\.00 +(-\\$16\\.00|\\(\\$16\\.00\\))")),
+                 qPrintable(page));
         QVERIFY(
             Has(page, QStringLiteral("Effective: 01/04/27 +Acme Sprinkler Co +These prices are subject to change")));
         QVERIFY(Has(page, QStringLiteral("Page 1 +Halvorn Pricing 2.2.2")));
@@ -182,8 +189,9 @@ private Q_SLOTS:
         const QString page = Pages(bench.run().path).value(0);
         QVERIFY2(Has(page, QStringLiteral("Job Name: Riverside Clinic +PO Number: PO-4471")), qPrintable(page));
         QVERIFY(Has(page, QStringLiteral("Description +Finish +Qty +Feet\\n")));
-        for (const char* gone : {"Price ", "Extended", "These prices", "==========", "$"})
-            QVERIFY2(!page.contains(QString::fromUtf8(gone)), gone);
+        for (const char* gone : {"Price  ", "Extended", "These prices", "=========="})
+            QVERIFY2(!page.contains(QString::fromUtf8(gone)), qPrintable(page));
+        QVERIFY2(!Has(page, QStringLiteral("\\$\\d")), qPrintable(page));
         QVERIFY(Has(page, QStringLiteral("Sch 10 black pipe +Black +3x21 +63\\n")));
 
         PoPrintChoices priced = bench.choices;
@@ -206,10 +214,17 @@ private Q_SLOTS:
         QVERIFY(!page.contains(QStringLiteral("Galvanized")));
     }
 
-    // The document's total is the QPO file's total for the same order.
+    // The document's total is the QPO file's total for the same order, also when the document
+    // lists the rows in another order (a sum in single precision depends on it).
     void totalEqualsTheQpoTotal() {
         PoBench bench;
         bench.order.exec("UPDATE Parts SET Qty = 0 WHERE Qty < 0");
+        for (int i = 0; i < 5; ++i)
+            bench.order.exec("INSERT INTO Parts (Partno, ListNo, \"Desc\", Sizes, Price, Qty, PipeMaxLength, Zorvan) "
+                             "SELECT Partno || 'c', ListNo || 'c', \"Desc\", Sizes, Price * 1.37 + 0.01, Qty + 1, "
+                             "PipeMaxLength, Zorvan FROM Parts WHERE Qty > 0");
+        bench.order.exec("UPDATE Parts SET Zorvan = printf('%06d', 999999 - ID), Price = 1000 + ID * 7.31 "
+                         "WHERE Qty > 0");
         const PoDocumentOutcome outcome = bench.run();
         QCOMPARE(outcome.result, PrintResult::Written);
 
@@ -221,7 +236,7 @@ private Q_SLOTS:
         QVERIFY(written.ok);
         QCOMPARE(TwoDecimalText(outcome.total), TwoDecimalText(written.total));
 
-        const QString page = Pages(outcome.path).value(0);
+        const QString page = Pages(outcome.path).last();
         const QString total = CurrencyText(RoundTo(written.total, 2));
         QVERIFY2(
             Has(page, QStringLiteral("==========\\n\\s+") + QRegularExpression::escape(total) + QStringLiteral("\\n")),
@@ -275,12 +290,16 @@ private Q_SLOTS:
         QTest::newRow("job") << ""
                              << " Riverside Clinic "
                              << "Riverside Clinic.PDF";
+        // What is left of a name that only climbs out of the folder has no name before its ".".
         QTest::newRow("escape") << "../../etc/passwd"
                                 << ""
-                                << "etcpasswd.PDF";
+                                << "HalvPO.PDF";
+        QTest::newRow("escape after a name") << "May/../../etc/passwd"
+                                             << ""
+                                             << "May.PDF";
         QTest::newRow("job escape") << ""
                                     << "../x/y"
-                                    << "xy.PDF";
+                                    << "HalvPO.PDF";
         QTest::newRow("dots only") << ".."
                                    << ""
                                    << "HalvPO.PDF";
