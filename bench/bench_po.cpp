@@ -61,7 +61,8 @@ PoDocumentContext Context() {
 // The bare side: the same rows stepped through sqlite3 and every line drawn with QPainter at
 // positions worked out once for the six columns at their shrunk size: no tabs, no fitting, no
 // page hooks. The amount texts are the document's own, so both sides draw the same lines.
-qint64 BarePdf(sqlite3* db, const QString& sql, const QString& path, const PoPrintChoices& choices) {
+qint64 BarePdf(sqlite3* db, const QString& sql, const QString& path, const PoPrintChoices& choices,
+               QStringList* drawn = nullptr) {
     sqlite3_stmt* stmt = nullptr;
     const QByteArray text = sql.toUtf8();
     if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK)
@@ -122,6 +123,11 @@ qint64 BarePdf(sqlite3* db, const QString& sql, const QString& path, const PoPri
                                      QStringLiteral("Extended  ")};
     int page = 1;
     double y = 0;
+    // The body's words as drawn, for the check that both sides print the same.
+    const auto record = [drawn](const QString& words) {
+        if (drawn != nullptr)
+            *drawn += words.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    };
     const auto drawRight = [&painter](const QFont& f, double x, double base, const QString& s2) {
         painter.setFont(f);
         painter.drawText(QPointF(x - QFontMetricsF(f, painter.device()).horizontalAdvance(s2), base), s2);
@@ -162,8 +168,11 @@ qint64 BarePdf(sqlite3* db, const QString& sql, const QString& path, const PoPri
             header();
         }
         painter.setFont(body);
-        for (int i = 0; i < 6; ++i)
-            painter.drawText(QPointF(tabs[i], y + line), cell(textColumns[i]));
+        for (int i = 0; i < 6; ++i) {
+            const QString shown = cell(textColumns[i]);
+            painter.drawText(QPointF(tabs[i], y + line), shown);
+            record(shown);
+        }
         OrderLine order;
         order.qty = value(qty);
         order.price = value(price);
@@ -175,6 +184,8 @@ qint64 BarePdf(sqlite3* db, const QString& sql, const QString& path, const PoPri
         drawRight(body, tabs[8], y + line, cells.feet);
         drawRight(body, tabs[9], y + line, cells.price);
         drawRight(body, tabs[10], y + line, cells.extended);
+        record(cells.qty + QLatin1Char(' ') + cells.feet + QLatin1Char(' ') + cells.price + QLatin1Char(' ') +
+               cells.extended);
         y += line;
         ++rows;
     }
@@ -190,13 +201,13 @@ qint64 BarePdf(sqlite3* db, const QString& sql, const QString& path, const PoPri
     sqlite3_finalize(stmt);
     drawRight(body, tabs[10], y + line, QStringLiteral("=========="));
     drawRight(body, tabs[10], y + 2 * line, PoTotalText(total, false) + QStringLiteral("  "));
+    record(QStringLiteral("========== ") + PoTotalText(total, false));
     footer();
     painter.end();
     return rows;
 }
 
-// The words of a document, without its page headers and footers, sorted: a wrapped
-// description puts its words on a line of their own.
+// The words of our document, without its page headers and footers.
 QStringList BodyWords(const QString& path) {
     QProcess process;
     process.start(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), path, QStringLiteral("-")});
@@ -210,7 +221,6 @@ QStringList BodyWords(const QString& path) {
             continue;
         words += text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     }
-    words.sort();
     return words;
 }
 
@@ -267,10 +277,16 @@ int main(int argc, char** argv) {
     const QString bare = root.filePath(QStringLiteral("bare.pdf"));
     QuietMonitor monitor;
 
+    // Both sides must print the same before either is timed: the words found in our document
+    // are the words the bare loop draws (the bare loop lets long texts run into the next column,
+    // where pdftotext cannot tell them apart, so its own record of what it drew stands for it).
+    // They are compared sorted: a wrapped description puts its last words on a line of their own.
     const PoDocumentOutcome first = PrintPoDocument(db, choices, context, ours, monitor);
-    const qint64 bareRows = BarePdf(db.aconParts.handle(), sql, bare, choices);
-    const QStringList ourWords = BodyWords(ours);
-    const QStringList bareWords = BodyWords(bare);
+    QStringList bareWords;
+    const qint64 bareRows = BarePdf(db.aconParts.handle(), sql, bare, choices, &bareWords);
+    QStringList ourWords = BodyWords(ours);
+    ourWords.sort();
+    bareWords.sort();
     if (first.result != PrintResult::Written || first.items != bareRows || ourWords != bareWords) {
         qsizetype at = 0;
         while (at < std::min(ourWords.size(), bareWords.size()) && ourWords.at(at) == bareWords.at(at))
