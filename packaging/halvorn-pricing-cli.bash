@@ -53,7 +53,7 @@ _halvorn_pricing_cli() {
                      --spanish --imported --matl --csv"
             ;;
         po)
-            options="--write --add --totals --clear --csv --send --po-number --job-name --other-info --markup
+            options="--write --pdf --order --no-prices --add --totals --clear --csv --send --po-number --job-name --other-info --markup
                      --factor --groups --smtp --tls --user --from --to --name --accept-self-signed --timeout"
             ;;
         export)

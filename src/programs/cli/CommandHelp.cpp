@@ -61,6 +61,10 @@ Options:
     CommandText{"po", R"(  po BOOK --write FILE [--po-number N] [--job-name J] [--other-info TEXTFILE]
                      write the QPO file of the book's ordered quantities, as "Create
                      PO file" writes it (other information from a text file)
+  po BOOK --pdf FILE [--order COL,COL,...] [--no-prices] [--markup MODE] [--factor F]
+         [--po-number N] [--job-name J] [--other-info TEXTFILE]
+                     the PO document of the ordered items as a PDF, as "Print items
+                     in PO" makes it
   po BOOK --add FILE add the quantities of a QPO file to the book; prints the items
                      it could not find
   po BOOK --totals [--markup MODE] [--factor F] [--groups GROUPS]
@@ -76,15 +80,20 @@ Options:
                      e-mail a PO file as "Send Email with PO file" does
 )",
                 R"(
-One of --write, --add, --totals, --clear, --csv or --send is given.
+One of --write, --pdf, --add, --totals, --clear, --csv or --send is given.
 
 Options:
-  --po-number N      PO number of the file's heading (with --write)
-  --job-name J       job name of the file's heading (with --write)
+  --po-number N      PO number of the heading (with --write and --pdf)
+  --job-name J       job name of the heading (with --write and --pdf)
   --other-info TEXTFILE
-                     the order's other information, read from a text file (with --write)
-  --markup MODE      MarkTxt, MarkList or MarkListOnfactor (with --totals)
-  --factor F         the mark-up factor (with --totals)
+                     the order's other information, read from a text file (with --write
+                     and --pdf)
+  --order LIST       the PDF's columns, left to right: zorvan, pentrac, abbr, sizes, desc,
+                     finish, price (ranks past 6 are not printed)
+  --no-prices        a PDF without prices
+  --markup MODE      MarkTxt (by --factor), MarkList, MarkListOnfactor or NoMarkup (with
+                     --pdf and --totals; the PO print settings' unless given)
+  --factor F         the mark-up factor (with --pdf and --totals)
   --groups GROUPS    the groups database with the group mark-ups (with --totals)
   --smtp HOST:PORT   the mail server (with --send)
   --tls MODE         implicit, starttls or none; by default as the e-mail settings' SSL box

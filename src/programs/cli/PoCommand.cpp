@@ -13,10 +13,13 @@
 #include "po/PoCommands.h"
 #include "po/PoCsv.h"
 #include "po/PoEmail.h"
+#include "po/PoPrintSettings.h"
 #include "po/PoTotals.h"
 #include "po/QpoReader.h"
 #include "po/QpoWriter.h"
 #include "po/SmtpPasswords.h"
+#include "print/PoDocument.h"
+#include "shared/DateText.h"
 #include "shared/NumberText.h"
 #include "shared/ScriptedPrompter.h"
 #include "shared/SystemServices.h"
@@ -32,12 +35,14 @@
 namespace {
 
 const QString commandUsage =
-    QStringLiteral("po BOOK --write FILE [--po-number N] [--job-name J] [--other-info TEXTFILE] | po BOOK --add FILE | "
+    QStringLiteral("po BOOK --write FILE [--po-number N] [--job-name J] [--other-info TEXTFILE] | "
+                   "po BOOK --pdf FILE [--order COL,COL,...] [--no-prices] [--markup MODE] [--factor F] "
+                   "[--po-number N] [--job-name J] [--other-info TEXTFILE] | po BOOK --add FILE | "
                    "po BOOK --totals [--markup MODE] [--factor F] [--groups GROUPS] | po BOOK --clear | "
                    "po BOOK --csv FILE | po BOOK --send QPOFILE --smtp HOST:PORT [--tls implicit|starttls|none] "
                    "[--user U] [--from ADDR] [--to ADDR,...] [--name N] [--accept-self-signed] [--timeout S]");
 
-enum class Action { None, Write, Add, Totals, Clear, Csv, Send };
+enum class Action { None, Write, Add, Totals, Clear, Csv, Send, Pdf };
 
 struct PoOptions {
     QString book;
@@ -49,6 +54,9 @@ struct PoOptions {
     QString markup;
     QString factor;
     QString groups;
+    // The PO document.
+    QString order;
+    bool noPrices = false;
     // Sending by e-mail.
     QString smtp;
     QString tls;
@@ -94,6 +102,13 @@ std::expected<PoOptions, Failure> parseArguments(const QStringList& arguments) {
         if (argument == QLatin1String("--write")) {
             single = setAction(Action::Write);
             valueGiven = value(options.file);
+        } else if (argument == QLatin1String("--pdf")) {
+            single = setAction(Action::Pdf);
+            valueGiven = value(options.file);
+        } else if (argument == QLatin1String("--order")) {
+            valueGiven = value(options.order);
+        } else if (argument == QLatin1String("--no-prices")) {
+            options.noPrices = true;
         } else if (argument == QLatin1String("--add")) {
             single = setAction(Action::Add);
             valueGiven = value(options.file);
@@ -141,21 +156,25 @@ std::expected<PoOptions, Failure> parseArguments(const QStringList& arguments) {
         if (!valueGiven)
             return std::unexpected(usageError(QStringLiteral("%1 needs a value").arg(argument)));
         if (!single)
-            return std::unexpected(
-                usageError(QStringLiteral("one of --write, --add, --totals, --clear, --csv and --send at a time")));
+            return std::unexpected(usageError(
+                QStringLiteral("one of --write, --pdf, --add, --totals, --clear, --csv and --send at a time")));
     }
     if (positional.size() != 1 || positional.first().isEmpty())
         return std::unexpected(usageError(QStringLiteral("give one price book")));
     options.book = positional.first();
     if (options.action == Action::None)
         return std::unexpected(
-            usageError(QStringLiteral("say what to do: --write, --add, --totals, --clear, --csv or --send")));
+            usageError(QStringLiteral("say what to do: --write, --pdf, --add, --totals, --clear, --csv or --send")));
     const bool orderOptions = !options.poNumber.isNull() || !options.jobName.isNull() || !options.otherInfo.isNull();
-    if (orderOptions && options.action != Action::Write)
-        return std::unexpected(usageError(QStringLiteral("--po-number, --job-name and --other-info go with --write")));
+    const bool document = options.action == Action::Pdf;
+    if (orderOptions && options.action != Action::Write && !document)
+        return std::unexpected(
+            usageError(QStringLiteral("--po-number, --job-name and --other-info go with --write or --pdf")));
     const bool totalOptions = !options.markup.isNull() || !options.factor.isNull() || !options.groups.isNull();
-    if (totalOptions && options.action != Action::Totals)
-        return std::unexpected(usageError(QStringLiteral("--markup, --factor and --groups go with --totals")));
+    if (totalOptions && options.action != Action::Totals && !document)
+        return std::unexpected(usageError(QStringLiteral("--markup, --factor and --groups go with --totals or --pdf")));
+    if ((!options.order.isNull() || options.noPrices) && !document)
+        return std::unexpected(usageError(QStringLiteral("--order and --no-prices go with --pdf")));
     const bool sendOptions = !options.smtp.isNull() || !options.tls.isNull() || !options.user.isNull() ||
                              !options.from.isNull() || !options.to.isNull() || !options.name.isNull() ||
                              !options.timeout.isNull() || options.acceptSelfSigned;
@@ -258,12 +277,8 @@ std::expected<void, Failure> addOrder(OpenedBook& opened, const PoOptions& optio
     return {};
 }
 
-std::expected<void, Failure> printTotals(OpenedBook& opened, const PoOptions& options) {
-    // The window's mark-up is the PO print's; options given here replace it.
-    const SettingsStore& store = Settings();
-    PoMarkup markup;
-    markup.mode = options.markup.isNull() ? store.text(Section::PrintPO, QStringLiteral("rdoMarkup")) : options.markup;
-    markup.factor = options.factor.isNull() ? store.text(Section::PrintPO, QStringLiteral("POMarkup")) : options.factor;
+// The groups database of the group mark-ups: GROUPS, or Groups.mdb beside the book when there is one.
+std::expected<void, Failure> openGroups(OpenedBook& opened, const PoOptions& options) {
     const QString groups = options.groups.isNull()
                                ? QFileInfo(options.book).absolutePath() + QStringLiteral("/Groups.mdb")
                                : options.groups;
@@ -273,6 +288,17 @@ std::expected<void, Failure> printTotals(OpenedBook& opened, const PoOptions& op
         if (!opened.dbmod.adsGroups.open(QStringLiteral("SELECT * FROM GroupTypes ORDER BY GroupName")))
             return std::unexpected(Failure{groups + QStringLiteral(": no group list (GroupTypes)")});
     }
+    return {};
+}
+
+std::expected<void, Failure> printTotals(OpenedBook& opened, const PoOptions& options) {
+    // The window's mark-up is the PO print's; options given here replace it.
+    const SettingsStore& store = Settings();
+    PoMarkup markup;
+    markup.mode = options.markup.isNull() ? store.text(Section::PrintPO, QStringLiteral("rdoMarkup")) : options.markup;
+    markup.factor = options.factor.isNull() ? store.text(Section::PrintPO, QStringLiteral("POMarkup")) : options.factor;
+    if (auto done = openGroups(opened, options); !done)
+        return done;
     const std::optional<PoTotals> totals = ComputePoTotals(opened.dbmod, markup, opened.opener.book().hasPNGroupName);
     if (!totals)
         return std::unexpected(Failure{QStringLiteral("the ordered parts cannot be read")});
@@ -401,6 +427,92 @@ std::expected<void, Failure> sendOrder(OpenedBook& opened, const PoOptions& opti
                                        : QString(said).replace(QStringLiteral("\r\n"), QStringLiteral(" "))});
 }
 
+// --order: the named columns checked in this order, every other box unchecked below them.
+std::expected<void, Failure> rankColumns(const QString& list, PoPrintChoices& choices) {
+    QList<PoColumn> order;
+    for (const QString& part : list.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QString name = part.trimmed().toLower();
+        std::optional<PoColumn> found;
+        for (int tag = 0; tag < PoColumnCount; ++tag) {
+            const PoColumnSpec& spec = PoColumnOf(PoColumn(tag));
+            if (name == QString::fromUtf8(spec.settingName).toLower() ||
+                name == QString::fromUtf8(spec.boxCaption).toLower())
+                found = PoColumn(tag);
+        }
+        if (!found || order.contains(*found))
+            return std::unexpected(usageError(
+                QStringLiteral("--order takes zorvan, pentrac, abbr, sizes, desc, finish and price once each, not ") +
+                part));
+        order << *found;
+    }
+    int top = PoBoxSpacing;
+    choices.checked.fill(false);
+    for (const PoColumn column : order) {
+        choices.checked.at(size_t(TagOf(column))) = true;
+        choices.tops.at(size_t(TagOf(column))) = top;
+        top += PoBoxSpacing;
+    }
+    for (int tag = 0; tag < PoColumnCount; ++tag) {
+        if (!order.contains(PoColumn(tag))) {
+            choices.tops.at(size_t(tag)) = top;
+            top += PoBoxSpacing;
+        }
+    }
+    return {};
+}
+
+std::expected<void, Failure> writeDocument(OpenedBook& opened, const PoOptions& options) {
+    // The window's choices as the settings hold them; options given here replace them.
+    const bool groups = opened.opener.book().hasPNGroupName;
+    PoPrintChoices choices;
+    ReadPoPrintSettings(Settings(), groups, choices);
+    if (!options.order.isNull()) {
+        if (auto ranked = rankColumns(options.order, choices); !ranked)
+            return ranked;
+    }
+    if (options.noPrices)
+        choices.includePrices = false;
+    if (!options.markup.isNull()) {
+        const QStringList modes{QStringLiteral("MarkTxt"), QStringLiteral("MarkList"),
+                                QStringLiteral("MarkListOnfactor"), QStringLiteral("NoMarkup")};
+        if (!modes.contains(options.markup))
+            return std::unexpected(
+                usageError(QStringLiteral("--markup is MarkTxt, MarkList, MarkListOnfactor or NoMarkup")));
+        choices.markupMode = PoMarkupModeOf(options.markup, groups);
+    }
+    if (!options.factor.isNull())
+        choices.markupFactor = options.factor;
+    choices.jobName = options.jobName.left(JobNameLength).trimmed();
+    choices.poNumber = options.poNumber.left(PoNumberLength).trimmed();
+    PoDocumentContext context;
+    if (!options.otherInfo.isNull()) {
+        if (!ReadSavedOtherInfo(options.otherInfo))
+            return std::unexpected(
+                Failure{QStringLiteral("cannot read the other information %1").arg(options.otherInfo)});
+        choices.extraInfo = true;
+        context.otherInfoPath = options.otherInfo;
+    }
+    if (auto done = openGroups(opened, options); !done)
+        return done;
+
+    context.bookHasGroups = groups;
+    context.programVersion = App().programVersion;
+    context.shortDateFormat = ShortDateFormat();
+    context.today = QDate::currentDate();
+    class Quiet : public PrintMonitor {
+        void status(const QString&) override {}
+        bool aborted() override { return false; }
+    } monitor;
+    const PoDocumentOutcome outcome = PrintPoDocument(opened.dbmod, choices, context, options.file, monitor);
+    if (outcome.result != PrintResult::Written)
+        return std::unexpected(Failure{QString(outcome.message).replace(QStringLiteral("\r\n"), QStringLiteral(" "))});
+    out() << "Wrote " << outcome.items << " items on " << outcome.pages << " pages";
+    if (choices.includePrices)
+        out() << ", total " << PoTotalText(outcome.total, PricesToThreeDecimals());
+    out() << ", to " << options.file << '\n';
+    return {};
+}
+
 std::expected<void, Failure> run(const PoOptions& options) {
     ScriptedPrompter prompter; // nothing may wait for a person
     PrompterScope prompterScope(prompter);
@@ -423,6 +535,8 @@ std::expected<void, Failure> run(const PoOptions& options) {
         return writeCsv(opened, options);
     case Action::Send:
         return sendOrder(opened, options, prompter);
+    case Action::Pdf:
+        return writeDocument(opened, options);
     case Action::None:
         break;
     }

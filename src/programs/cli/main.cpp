@@ -10,7 +10,9 @@
 int main(int argc, char* argv[]) {
     // Printing draws its documents with Qt's painter, which needs a GUI application; the command
     // line shows no window, so it draws offscreen.
-    const bool drawing = argc > 1 && qstrcmp(argv[1], "print") == 0;
+    bool drawing = argc > 1 && qstrcmp(argv[1], "print") == 0;
+    for (int i = 2; i < argc && argc > 1 && qstrcmp(argv[1], "po") == 0; ++i)
+        drawing = drawing || qstrcmp(argv[i], "--pdf") == 0;
     std::unique_ptr<QCoreApplication> app;
     if (drawing) {
         qputenv("QT_QPA_PLATFORM", "offscreen");

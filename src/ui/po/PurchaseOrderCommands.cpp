@@ -2,6 +2,7 @@
 
 #include "EmailCommands.h"
 #include "TfrmPRBNonStock.h"
+#include "TfrmPrintPO.h"
 #include "app/AppState.h"
 #include "app/MainSettings.h"
 #include "app/SettingsStore.h"
@@ -23,6 +24,7 @@ PurchaseOrderCommands::PurchaseOrderCommands(TfrmPriceView& window)
     const auto wire = [this](const char* name, void (PurchaseOrderCommands::*command)()) {
         connect(m_window.menus().action(QString::fromUtf8(name)), &QAction::triggered, this, command);
     };
+    wire("mnuPurchaseOrderPrint", &PurchaseOrderCommands::printItems);
     wire("mnuPurchaseOrderCreate", &PurchaseOrderCommands::createPoFile);
     wire("mnuPurchaseOrderReviewexistingPOPDF", &PurchaseOrderCommands::reviewPdf);
     wire("mnuPurchaseOrderReviewexistingPOQPOTXT", &PurchaseOrderCommands::reviewPoFile);
@@ -90,6 +92,11 @@ void PurchaseOrderCommands::createPoFile() {
     const auto created = CreatePoFile(m_window.dbmod().aconParts, header, App().poFolder, review, *this);
     if (created && created->sendByEmail)
         m_email->sendFile(created->path);
+}
+
+void PurchaseOrderCommands::printItems() {
+    if (bookOpen())
+        ShowPrintPoWindow(m_window);
 }
 
 void PurchaseOrderCommands::addQuantities() {

@@ -25,6 +25,7 @@ public:
 
 private:
     void createPoFile();
+    void printItems();
     void addQuantities();
     void clearQuantities();
     void chooseFolder();

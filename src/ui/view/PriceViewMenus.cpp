@@ -55,6 +55,7 @@ const QStringList builtCommands{
     QStringLiteral("mnuPurchaseOrderShowPOQty"),
     QStringLiteral("mnuPurchaseOrderAddviaSelectmode"),
     QStringLiteral("mnuPurchaseOrderReviewPO"),
+    QStringLiteral("mnuPurchaseOrderPrint"),
     QStringLiteral("mnuPurchaseOrderCreate"),
     QStringLiteral("mnuPurchaseOrderCreateCSV"),
     QStringLiteral("mnuPurchaseOrderSendEmail"),

@@ -4,6 +4,8 @@
 #include "SmtpTestServer.h"
 
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -11,6 +13,13 @@ namespace {
 QList<QByteArray> fileLines(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll().split('\n') : QList<QByteArray>();
+}
+
+QString pdfText(const QString& path) {
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    process.waitForFinished(60000);
+    return QString::fromUtf8(process.readAllStandardOutput());
 }
 
 } // namespace
@@ -60,6 +69,47 @@ private Q_SLOTS:
             RunCli({QStringLiteral("po"), order.path, QStringLiteral("--totals"), QStringLiteral("--markup"),
                     QStringLiteral("MarkTxt"), QStringLiteral("--factor"), QStringLiteral("2")});
         QCOMPARE(doubled.out, QStringLiteral("PO Items: 5  Tot.Qty: 20  Tot.Price: $410.88\n"));
+    }
+
+    // The PO document: columns in the order given (the seventh rank has none), the mark-up, no
+    // prices, the job.
+    void pdfDocument() {
+        OrderBook order;
+        const QString pdf = order.env.root() + QStringLiteral("order.pdf");
+        const CliRun priced =
+            RunCli({QStringLiteral("po"), order.path, QStringLiteral("--pdf"), pdf, QStringLiteral("--order"),
+                    QStringLiteral("pentrac,abbr,sizes,desc,finish,price,zorvan"), QStringLiteral("--markup"),
+                    QStringLiteral("MarkTxt"), QStringLiteral("--factor"), QStringLiteral("1.5"),
+                    QStringLiteral("--job-name"), QStringLiteral("Riverside Clinic")});
+        QVERIFY2(priced.status == 0, qPrintable(priced.err));
+        QVERIFY2(priced.out.startsWith(QStringLiteral("Wrote 6 items on 1 pages, total ")), qPrintable(priced.out));
+        QString text = pdfText(pdf);
+        QVERIFY2(text.contains(QRegularExpression(QStringLiteral("Price Book +Price List"))), qPrintable(text));
+        QVERIFY(
+            text.contains(QRegularExpression(QStringLiteral("\\n *Pentrac +Abbr +Size +Description +Finish +Qty +Feet "
+                                                            "+Price +Extended\\n"))));
+        QVERIFY(text.contains(QRegularExpression(QStringLiteral("Sch 10 black pipe +Black +3x21 +63 +\\S*3\\.75 +"))));
+        QVERIFY(text.contains(QStringLiteral("Job Name: Riverside Clinic")));
+        QVERIFY(!text.contains(QStringLiteral("0112345"))); // the Zorvan of the pipe
+
+        const CliRun plain =
+            RunCli({QStringLiteral("po"), order.path, QStringLiteral("--pdf"), pdf, QStringLiteral("--no-prices")});
+        QVERIFY2(plain.status == 0, qPrintable(plain.err));
+        text = pdfText(pdf);
+        QVERIFY(text.contains(QRegularExpression(QStringLiteral("Finish +Qty +Feet\\n"))));
+        QVERIFY(!text.contains(QStringLiteral("Extended")));
+
+        // Columns and mark-ups it does not know stop it (drawing offscreen, Qt may add a line of
+        // its own about the session).
+        for (const auto& [option, value, message] : {std::tuple{"--order", "zorvan,qty", "--order takes zorvan"},
+                                                     std::tuple{"--markup", "Double", "--markup is MarkTxt"}}) {
+            const CliRun wrong = RunCli({QStringLiteral("po"), order.path, QStringLiteral("--pdf"),
+                                         order.env.root() + QStringLiteral("wrong.pdf"), QString::fromUtf8(option),
+                                         QString::fromUtf8(value)});
+            QCOMPARE(wrong.status, 2);
+            QVERIFY2(wrong.err.contains(QString::fromUtf8(message)), qPrintable(wrong.err));
+            QVERIFY(!QFile::exists(order.env.root() + QStringLiteral("wrong.pdf")));
+        }
     }
 
     void csvFile() {
@@ -154,6 +204,8 @@ private Q_SLOTS:
             << "--tls is implicit, starttls or none";
         QTest::newRow("send options alone")
             << QStringList{"po", "@book", "--csv", "@root/x.CSV", "--user", "u"} << 2 << "go with --send";
+        QTest::newRow("document options alone")
+            << QStringList{"po", "@book", "--csv", "@root/x.CSV", "--no-prices"} << 2 << "go with --pdf";
         QTest::newRow("malformed server")
             << QStringList{"po", "@book", "--send", "@file", "--smtp", "h"} << 2 << "--smtp wants HOST:PORT";
     }

@@ -114,11 +114,12 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([] { return !App().logging; }));
         const QString poFolder = App().poFolder;
 
-        for (const char* name : {"mnuPurchaseOrderCreate", "mnuPurchaseOrderClear", "mnuPurchaseOrderAddQty",
-                                 "mnuPurchaseOrderFolder", "mnuPurchaseOrderReviewexistingPOQPOTXT",
-                                 "mnuPurchaseOrderReviewexistingPOPDF", "mnuPurchaseOrderReviewPO"})
+        for (const char* name :
+             {"mnuPurchaseOrderCreate", "mnuPurchaseOrderClear", "mnuPurchaseOrderAddQty", "mnuPurchaseOrderFolder",
+              "mnuPurchaseOrderReviewexistingPOQPOTXT", "mnuPurchaseOrderReviewexistingPOPDF",
+              "mnuPurchaseOrderReviewPO", "mnuPurchaseOrderPrint"})
             QVERIFY2(window.menus().action(QString::fromUtf8(name))->isEnabled(), name);
-        for (const char* name : {"mnuPurchaseOrderPrint", "mnuPurchaseOrderAdjustGroupList"})
+        for (const char* name : {"mnuPurchaseOrderAdjustGroupList"})
             QVERIFY2(!window.menus().action(QString::fromUtf8(name))->isEnabled(), name);
 
         QAbstractItemModel* model = child<QTableView>(window, "tvParts")->model();
