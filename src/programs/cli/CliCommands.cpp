@@ -1,5 +1,6 @@
 #include "CliCommands.h"
 
+#include "CompanyCommands.h"
 #include "DemoCommand.h"
 #include "ExportCommand.h"
 #include "FileCommands.h"
@@ -64,6 +65,15 @@ Commands:
                      load each part's price in OLDBOOK (ours or an old Jet book) into
                      BOOK's Old Price, as "Select PRB to compare prices" does, and list
                      the parts with both prices (only changed prices: --changed-only)
+  companies PRBCOMP [--csv]
+                     the companies of a company database (PrbComp.mdb)
+  saveas BOOK --out FILE [--replace]
+                     a byte-for-byte copy of the book, as "Save As" makes it (never
+                     over the book itself; an existing FILE only with --replace)
+  newbook BOOK --company NUMBER --companies PRBCOMP --out FILE
+                     a new book holding only BOOK's items marked for printing,
+                     stamped with the company (customer number or ID NUMBER), as
+                     "Save book as New with only Printable items" makes it
   version FILE       the version block of a program file (company, description, file
                      version, product), read without running it
 )";
@@ -97,6 +107,12 @@ int RunCli(const QStringList& arguments) {
         return RunExportCommand(arguments.mid(1));
     if (command == QLatin1String("compare"))
         return RunCompareCommand(arguments.mid(1));
+    if (command == QLatin1String("companies"))
+        return RunCompaniesCommand(arguments.mid(1));
+    if (command == QLatin1String("saveas"))
+        return RunSaveAsCommand(arguments.mid(1));
+    if (command == QLatin1String("newbook"))
+        return RunNewBookCommand(arguments.mid(1));
     if (command == QLatin1String("version"))
         return RunVersionCommand(arguments.mid(1));
     err() << "halvorn-pricing-cli: unknown command \"" << command << "\" (see --help)\n";
