@@ -227,6 +227,6 @@ int RunNewBookCommand(const QStringList& arguments) {
         }
     }
     QTextStream(stdout) << target << " : New PRB file created with " << written->parts << " items for "
-                        << company.company << ".\n";
+                        << company.company << '\n';
     return 0;
 }

@@ -12,6 +12,9 @@ namespace {
 const QStringList builtCommands{
     QStringLiteral("mnuFileExit"),
     QStringLiteral("mnuFileSelectPriceBook"),
+    QStringLiteral("mnuFileSaveAs"),
+    QStringLiteral("mnuAdminSaveAsNew"),
+    QStringLiteral("mnuAdminGenerate"),
     QStringLiteral("mnuFileExport"),
     QStringLiteral("mnuFileExportCSV"),
     QStringLiteral("mnuFileExportCSVMEP"),

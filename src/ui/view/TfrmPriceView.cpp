@@ -1,6 +1,7 @@
 #include "TfrmPriceView.h"
 
 #include "ItemSelectionBox.h"
+#include "admin/AdminMenuCommands.h"
 #include "app/AppState.h"
 #include "app/MarkerFiles.h"
 #include "app/ProgramLog.h"
@@ -151,6 +152,7 @@ void TfrmPriceView::formCreate(const QString& bookArgument) {
     createPartsMenu();
     m_oldPrices = new OldPricesMenu(*this, *m_partsModel, *m_oldPrbLabel);
     new ExportMenuCommands(*this);
+    new AdminMenuCommands(*this);
     connectOrderCommands();
     new PurchaseOrderCommands(*this);
     connectHelpCommands();

@@ -93,7 +93,7 @@ private Q_SLOTS:
                                    QStringLiteral("--companies"), companies, QStringLiteral("--out"), target});
         QCOMPARE(run.status, 0);
         QCOMPARE(run.out, target + QStringLiteral(" : New PRB file created with ") + QString::number(printable) +
-                              QStringLiteral(" items for Zeta, \"North\" Fire.\n"));
+                              QStringLiteral(" items for Zeta, \"North\" Fire\n"));
         Connection made;
         QVERIFY(made.open(target, DatabasePassword()));
         QCOMPARE(made.scalar(QStringLiteral("SELECT count(*) FROM Parts")).value_or(-1).toInt(), printable);
