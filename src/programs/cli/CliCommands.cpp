@@ -1,5 +1,6 @@
 #include "CliCommands.h"
 
+#include "CompanyCommands.h"
 #include "DemoCommand.h"
 #include "ExportCommand.h"
 #include "FileCommands.h"
@@ -93,6 +94,15 @@ Commands:
                      import one company's price file into a new base price book, as
                      the Import window does (company by ID or Pentrac customer ID;
                      plant and labor from the company unless given)
+  companies PRBCOMP [--csv]
+                     the companies of a company database (PrbComp.mdb)
+  saveas BOOK --out FILE [--replace]
+                     a byte-for-byte copy of the book, as "Save As" makes it (never
+                     over the book itself; an existing FILE only with --replace)
+  newbook BOOK --company NUMBER --companies PRBCOMP --out FILE
+                     a new book holding only BOOK's items marked for printing,
+                     stamped with the company (customer number or ID NUMBER), as
+                     "Save book as New with only Printable items" makes it
   version FILE       the version block of a program file (company, description, file
                      version, product), read without running it
   print BOOK --pdf FILE | --text FILE [--columns COL,COL,...] [--category CC]
@@ -136,6 +146,12 @@ int RunCommand(const QStringList& arguments) {
         return RunMarksCommand(arguments.mid(1));
     if (command == QLatin1String("import"))
         return RunImportCommand(arguments.mid(1));
+    if (command == QLatin1String("companies"))
+        return RunCompaniesCommand(arguments.mid(1));
+    if (command == QLatin1String("saveas"))
+        return RunSaveAsCommand(arguments.mid(1));
+    if (command == QLatin1String("newbook"))
+        return RunNewBookCommand(arguments.mid(1));
     if (command == QLatin1String("version"))
         return RunVersionCommand(arguments.mid(1));
     if (command == QLatin1String("print"))

@@ -2,6 +2,7 @@
 
 #include "ItemSelectionBox.h"
 #include "PartsGridHeader.h"
+#include "admin/AdminMenuCommands.h"
 #include "admin/ImportMenuCommand.h"
 #include "app/AppState.h"
 #include "app/MarkerFiles.h"
@@ -147,6 +148,7 @@ void TfrmPriceView::formCreate(const QString& bookArgument) {
     new ExportMenuCommands(*this);
     connectGridEditing();
     new ImportMenuCommand(*this);
+    new AdminMenuCommands(*this);
     connectOrderCommands();
     new PurchaseOrderCommands(*this);
     new PrintMarksCommands(*this);
