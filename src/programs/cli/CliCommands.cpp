@@ -1,5 +1,6 @@
 #include "CliCommands.h"
 
+#include "CategoryCommands.h"
 #include "CompanyCommands.h"
 #include "DemoCommand.h"
 #include "ExportCommand.h"
@@ -103,6 +104,13 @@ Commands:
                      a new book holding only BOOK's items marked for printing,
                      stamped with the company (customer number or ID NUMBER), as
                      "Save book as New with only Printable items" makes it
+  categories BOOK --list | --add CC NAME | --delete CC | --copy-to FOLDER
+                     the category list of a book: list it, add or delete a category, or
+                     give every price book of FOLDER the book's list (each book whole or
+                     not at all; the books left as they were are listed with the reason)
+  groups BOOK [--groups GROUPS] --list | --set GG --markup M --onfactor F
+                     the list mark-up and on-factor discount of the part groups (from
+                     GROUPS, by default Groups.mdb beside the book)
   version FILE       the version block of a program file (company, description, file
                      version, product), read without running it
   print BOOK --pdf FILE | --text FILE [--columns COL,COL,...] [--category CC]
@@ -152,6 +160,10 @@ int RunCommand(const QStringList& arguments) {
         return RunSaveAsCommand(arguments.mid(1));
     if (command == QLatin1String("newbook"))
         return RunNewBookCommand(arguments.mid(1));
+    if (command == QLatin1String("categories"))
+        return RunCategoriesCommand(arguments.mid(1));
+    if (command == QLatin1String("groups"))
+        return RunGroupsCommand(arguments.mid(1));
     if (command == QLatin1String("version"))
         return RunVersionCommand(arguments.mid(1));
     if (command == QLatin1String("print"))

@@ -4,6 +4,7 @@
 #include "PartsGridHeader.h"
 #include "admin/AdminMenuCommands.h"
 #include "admin/ImportMenuCommand.h"
+#include "admin/MaintenanceMenuCommands.h"
 #include "app/AppState.h"
 #include "app/MarkerFiles.h"
 #include "app/ProgramLog.h"
@@ -149,6 +150,7 @@ void TfrmPriceView::formCreate(const QString& bookArgument) {
     connectGridEditing();
     new ImportMenuCommand(*this);
     new AdminMenuCommands(*this);
+    new MaintenanceMenuCommands(*this);
     connectOrderCommands();
     new PurchaseOrderCommands(*this);
     new PrintMarksCommands(*this);

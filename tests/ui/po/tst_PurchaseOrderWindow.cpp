@@ -114,12 +114,12 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([] { return !App().logging; }));
         const QString poFolder = App().poFolder;
 
-        for (const char* name : {"mnuPurchaseOrderCreate", "mnuPurchaseOrderClear", "mnuPurchaseOrderAddQty",
-                                 "mnuPurchaseOrderFolder", "mnuPurchaseOrderReviewexistingPOQPOTXT",
-                                 "mnuPurchaseOrderReviewexistingPOPDF", "mnuPurchaseOrderReviewPO"})
+        for (const char* name :
+             {"mnuPurchaseOrderCreate", "mnuPurchaseOrderClear", "mnuPurchaseOrderAddQty", "mnuPurchaseOrderFolder",
+              "mnuPurchaseOrderReviewexistingPOQPOTXT", "mnuPurchaseOrderReviewexistingPOPDF",
+              "mnuPurchaseOrderReviewPO", "mnuPurchaseOrderAdjustGroupList"})
             QVERIFY2(window.menus().action(QString::fromUtf8(name))->isEnabled(), name);
-        for (const char* name : {"mnuPurchaseOrderPrint", "mnuPurchaseOrderAdjustGroupList"})
-            QVERIFY2(!window.menus().action(QString::fromUtf8(name))->isEnabled(), name);
+        QVERIFY(!window.menus().action(QStringLiteral("mnuPurchaseOrderPrint"))->isEnabled());
 
         QAbstractItemModel* model = child<QTableView>(window, "tvParts")->model();
         // The test book holds one ordered part (Qty 3); two more are ordered here.
