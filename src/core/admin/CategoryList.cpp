@@ -25,8 +25,8 @@ void showError(const DbError& error) {
 // A file whose owner took every write permission away is read-only for this program too, even
 // when the file system would let the user (root) write it.
 bool MarkedReadOnly(const QString& path) {
-    const QFileDevice::Permissions write =
-        QFileDevice::WriteOwner | QFileDevice::WriteUser | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    // (WriteUser is left out: it says what the current user may do, and root may do anything.)
+    const QFileDevice::Permissions write = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
     return (QFile::permissions(path) & write) == 0;
 }
 

@@ -8,8 +8,6 @@ class TfrmPriceView;
 // Factors of Groups", "Change Company Name in current PRB" and "Change Effective Date in current
 // PRB".
 class MaintenanceMenuCommands : public QObject {
-    Q_OBJECT
-
 public:
     explicit MaintenanceMenuCommands(TfrmPriceView& window);
 
