@@ -35,11 +35,18 @@ void MaintenanceMenuCommands::adjustCategories() {
     if (!m_window.dbmod().adsCategories.isOpen())
         return;
     TfrmCat window(m_window.dbmod(), App().prbFolder, &m_window);
-    window.setProgress([this](const QString& file) { m_window.showStatus(QStringLiteral("Categories: ") + file); });
+    // The status line shows the books of the folder while they are done, once the window is left.
+    bool statusShown = false;
+    window.setProgress([this, &statusShown](const QString& file) {
+        if (!statusShown)
+            m_window.startStatus();
+        statusShown = true;
+        m_window.showStatus(QStringLiteral("Categories: ") + file);
+    });
     CentreOverForm(&window, &m_window);
-    m_window.startStatus();
     const int result = window.exec();
-    m_window.endStatus();
+    if (statusShown)
+        m_window.endStatus();
     if (result == QDialog::Accepted)
         m_window.fillFilterLists();
 }
