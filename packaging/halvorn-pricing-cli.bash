@@ -4,7 +4,7 @@ _halvorn_pricing_cli() {
     local cur prev words cword
     _init_completion || return
 
-    local commands="info dump demo search po export compare marks import print version help --help --version"
+    local commands="info dump demo search po export compare marks import print companies saveas newbook categories groups version help --help --version"
     if [[ $cword -eq 1 ]]; then
         COMPREPLY=($(compgen -W "$commands" -- "$cur"))
         return
@@ -34,11 +34,11 @@ _halvorn_pricing_cli() {
             return
             ;;
         --parts | --seed | --po-number | --job-name | --category | --group | --factor | --replace | --company | \
-            --plant | --labor | --column | --location | --smtp | --user | --from | --to | --name | --timeout | --words)
+            --plant | --labor | --column | --set | --markup | --onfactor | --delete | --location | --smtp | --user | --from | --to | --name | --timeout | --words)
             return
             ;;
         --write | --add | --out | --other-info | --with | --matl | --groups | --companies | --csv | --send | \
-            --save | --restore | --from-sheet | --pdf | --text | --settings)
+            --save | --restore | --from-sheet | --pdf | --text | --settings | --copy-to)
             _filedir
             return
             ;;
@@ -65,12 +65,17 @@ _halvorn_pricing_cli() {
             options="--save --restore --from-sheet --column --location --matl --all --none --customer --category
                      --group --include-zero --no-zorvan-only --include-no-zorvan --spanish --imported"
             ;;
+        companies) options="--csv" ;;
+        saveas) options="--out --replace" ;;
+        newbook) options="--company --companies --out" ;;
+        categories) options="--list --add --delete --copy-to" ;;
+        groups) options="--groups --list --set --markup --onfactor" ;;
         import) options="--matl --company --companies --out --kind --plant --labor --no-labor --replace" ;;
         print)
             options="--pdf --text --columns --category --group --words --spanish --listno-sort --settings --matl"
             ;;
         help)
-            COMPREPLY=($(compgen -W "info dump demo search po export compare marks import print version" -- "$cur"))
+            COMPREPLY=($(compgen -W "info dump demo search po export compare marks import print companies saveas newbook categories groups version" -- "$cur"))
             return
             ;;
     esac

@@ -1,6 +1,8 @@
 #include "CliCommands.h"
 
+#include "CategoryCommands.h"
 #include "CommandHelp.h"
+#include "CompanyCommands.h"
 #include "DemoCommand.h"
 #include "ExportCommand.h"
 #include "FileCommands.h"
@@ -84,6 +86,16 @@ int RunCommand(const QStringList& arguments) {
         return RunMarksCommand(arguments.mid(1));
     if (command == QLatin1String("import"))
         return RunImportCommand(arguments.mid(1));
+    if (command == QLatin1String("companies"))
+        return RunCompaniesCommand(arguments.mid(1));
+    if (command == QLatin1String("saveas"))
+        return RunSaveAsCommand(arguments.mid(1));
+    if (command == QLatin1String("newbook"))
+        return RunNewBookCommand(arguments.mid(1));
+    if (command == QLatin1String("categories"))
+        return RunCategoriesCommand(arguments.mid(1));
+    if (command == QLatin1String("groups"))
+        return RunGroupsCommand(arguments.mid(1));
     if (command == QLatin1String("version"))
         return RunVersionCommand(arguments.mid(1));
     if (command == QLatin1String("print"))

@@ -181,6 +181,56 @@ Options:
   --no-labor         no labor items
   --replace          replace an existing BOOK
 )"},
+    CommandText{"companies", R"(  companies PRBCOMP [--csv]
+                     the companies of a company database (PrbComp.mdb)
+)",
+                R"(
+Options:
+  --csv              comma-separated values with a title line instead of aligned columns
+)"},
+    CommandText{"saveas", R"(  saveas BOOK --out FILE [--replace]
+                     a byte-for-byte copy of the book, as "Save As" makes it
+)",
+                R"(
+Options:
+  --out FILE         the copy (never the book itself)
+  --replace          replace an existing FILE
+)"},
+    CommandText{"newbook", R"(  newbook BOOK --company NUMBER --companies PRBCOMP --out FILE
+                     a new book holding only BOOK's items marked for printing, stamped
+                     with the company, as "Save book as New with only Printable items"
+                     makes it
+)",
+                R"(
+Options:
+  --company NUMBER   the company: its customer number or ID
+  --companies FILE   the company database
+  --out FILE         the new book
+)"},
+    CommandText{"categories", R"(  categories BOOK --list | --add CC NAME | --delete CC | --copy-to FOLDER
+                     the category list of a book
+)",
+                R"(
+One of --list, --add, --delete or --copy-to is given.
+
+Options:
+  --list             list the categories
+  --add CC NAME      add category CC with its name
+  --delete CC        delete category CC
+  --copy-to FOLDER   give every price book of FOLDER the book's list; each book is changed
+                     whole or not at all, and the books left as they were are listed with
+                     the reason (the command then ends with status 1)
+)"},
+    CommandText{"groups", R"(  groups BOOK [--groups GROUPS] --list | --set GG --markup M --onfactor F
+                     the list mark-up and on-factor discount of the part groups
+)",
+                R"(
+Options:
+  --groups GROUPS    the groups database (default: Groups.mdb beside the book)
+  --list             list the groups with their factors
+  --set GG           change group GG: its list mark-up --markup M and its on-factor
+                     discount --onfactor F
+)"},
     CommandText{"print", R"(  print BOOK --pdf FILE | --text FILE [--columns COL,COL,...] [--category CC]
         [--group GG] [--words WORDS] [--spanish] [--listno-sort]
         [--settings FILE.PFC] [--matl MATL]

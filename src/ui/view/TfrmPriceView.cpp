@@ -2,7 +2,9 @@
 
 #include "ItemSelectionBox.h"
 #include "PartsGridHeader.h"
+#include "admin/AdminMenuCommands.h"
 #include "admin/ImportMenuCommand.h"
+#include "admin/MaintenanceMenuCommands.h"
 #include "app/AppState.h"
 #include "app/MarkerFiles.h"
 #include "app/ProgramLog.h"
@@ -147,6 +149,8 @@ void TfrmPriceView::formCreate(const QString& bookArgument) {
     new ExportMenuCommands(*this);
     connectGridEditing();
     new ImportMenuCommand(*this);
+    new AdminMenuCommands(*this);
+    new MaintenanceMenuCommands(*this);
     connectOrderCommands();
     new PurchaseOrderCommands(*this);
     new PrintMarksCommands(*this);

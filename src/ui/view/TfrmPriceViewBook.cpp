@@ -3,6 +3,7 @@
 #include "TfrmPriceView.h"
 
 #include "ItemSelectionBox.h"
+#include "admin/AdminMenuCommands.h"
 #include "app/AppState.h"
 #include "app/MarkerFiles.h"
 #include "app/ProgramLog.h"
@@ -156,7 +157,8 @@ void TfrmPriceView::postSelectPriceBook() {
 }
 
 void TfrmPriceView::postCompanyUpdate() {
-    // The company database upgrade comes with the company list.
+    if (auto* commands = findChild<AdminMenuCommands*>())
+        commands->postCompanyUpgrade();
 }
 
 void TfrmPriceView::setItemSelectionGroups(const QStringList& entries) {

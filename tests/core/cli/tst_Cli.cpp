@@ -95,6 +95,12 @@ private Q_SLOTS:
                                                   "--tls",    "--user", "--from",
                                                   "--to",     "--name", "--accept-self-signed",
                                                   "--timeout"};
+        QTest::newRow("categories") << QStringList{"categories", "--help"}
+                                    << QStringList{"--list", "--add", "--delete", "--copy-to"};
+        QTest::newRow("groups") << QStringList{"groups", "--help"}
+                                << QStringList{"--groups", "--list", "--set", "--markup", "--onfactor"};
+        QTest::newRow("newbook") << QStringList{"newbook", "--help"}
+                                 << QStringList{"--company", "--companies", "--out"};
         QTest::newRow("version") << QStringList{"version", "--help"} << QStringList{"version FILE"};
     }
     void helpOfEachCommand() {

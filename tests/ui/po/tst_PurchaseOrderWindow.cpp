@@ -117,10 +117,8 @@ private Q_SLOTS:
         for (const char* name :
              {"mnuPurchaseOrderCreate", "mnuPurchaseOrderClear", "mnuPurchaseOrderAddQty", "mnuPurchaseOrderFolder",
               "mnuPurchaseOrderReviewexistingPOQPOTXT", "mnuPurchaseOrderReviewexistingPOPDF",
-              "mnuPurchaseOrderReviewPO", "mnuPurchaseOrderPrint"})
+              "mnuPurchaseOrderReviewPO", "mnuPurchaseOrderPrint", "mnuPurchaseOrderAdjustGroupList"})
             QVERIFY2(window.menus().action(QString::fromUtf8(name))->isEnabled(), name);
-        for (const char* name : {"mnuPurchaseOrderAdjustGroupList"})
-            QVERIFY2(!window.menus().action(QString::fromUtf8(name))->isEnabled(), name);
 
         QAbstractItemModel* model = child<QTableView>(window, "tvParts")->model();
         // The test book holds one ordered part (Qty 3); two more are ordered here.

@@ -1,0 +1,97 @@
+#include "BookCopy.h"
+
+#include "shared/Prompter.h"
+#include "shared/SystemServices.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <cstdio>
+#include <filesystem>
+
+QString SaveAsTarget(const QString& folder, const QString& name) {
+    return WithTrailingBackslash(folder) + name.trimmed();
+}
+
+bool IsSameFile(const QString& a, const QString& b) {
+    const QString left = QFileInfo(a).canonicalFilePath();
+    return !left.isEmpty() && left == QFileInfo(b).canonicalFilePath();
+}
+
+bool SaveAsAllowed(const QString& sourcePath, const QString& folder, const QString& name) {
+    const QString target = SaveAsTarget(folder, name);
+    if (name.trimmed().isEmpty() || target.toLower() == sourcePath.toLower())
+        return false;
+    return !IsSameFile(sourcePath, target);
+}
+
+QString SaveAsFileName(const QString& typed) {
+    QString name = CleanFileName(typed);
+    const qsizetype point = name.indexOf(QLatin1Char('.'));
+    if (point >= 0)
+        name.truncate(point);
+    name = name.trimmed();
+    return name.isEmpty() ? QString() : name + QStringLiteral(".prb");
+}
+
+QString TemporarySibling(const QString& path) {
+    const QFileInfo info(path);
+    QTemporaryFile file(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
+    file.setAutoRemove(false);
+    if (!file.open())
+        return {};
+    // Temporary files start private; the finished book is an ordinary file of the folder.
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                        QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    return file.fileName();
+}
+
+bool ReplaceFile(const QString& from, const QString& to) {
+    std::error_code error;
+    std::filesystem::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData(), error);
+    return !error;
+}
+
+std::expected<void, BookCopyError> CopyBookFile(const QString& sourcePath, const QString& targetPath) {
+    if (IsSameFile(sourcePath, targetPath))
+        return std::unexpected(BookCopyError::SameFile);
+    QFile source(sourcePath);
+    if (!source.open(QIODevice::ReadOnly))
+        return std::unexpected(BookCopyError::Failed);
+    const QString temporary = TemporarySibling(targetPath);
+    if (temporary.isEmpty())
+        return std::unexpected(BookCopyError::Failed);
+    QFile target(temporary);
+    bool ok = target.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    QByteArray block;
+    while (ok && !source.atEnd()) {
+        block = source.read(1 << 20);
+        ok = source.error() == QFileDevice::NoError && target.write(block) == block.size();
+    }
+    ok = ok && target.flush();
+    target.close();
+    ok = ok && target.error() == QFileDevice::NoError && ReplaceFile(temporary, targetPath);
+    if (!ok) {
+        QFile::remove(temporary);
+        return std::unexpected(BookCopyError::Failed);
+    }
+    return {};
+}
+
+bool SaveBookAs(const QString& sourcePath, const QString& folder, const QString& name) {
+    const QString target = SaveAsTarget(folder, name);
+    if (!SaveAsAllowed(sourcePath, folder, name))
+        return false;
+    if (QFileInfo::exists(target) &&
+        ShowMessageBox(QStringLiteral("The ") + name.trimmed() + QStringLiteral(" file currently exists") +
+                           QStringLiteral("\r\n") + QStringLiteral("Do you wish to replace it?"),
+                       QStringLiteral("Over Write"), MessageStyle::YesNoQuestion) != MessageResult::Yes)
+        return false;
+    // The old file is replaced only by a complete copy, so a failed copy keeps it.
+    if (!CopyBookFile(sourcePath, target)) {
+        ShowMessageBox(QStringLiteral("Could not copy file"), QStringLiteral("PROBLEM"), MessageStyle::IconWarning);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,103 @@
+#include "TestBooks.h"
+#include "TestEnvironment.h"
+
+#include "admin/Companies.h"
+#include "admin/CompanyTableModel.h"
+#include "admin/TfrmCompany.h"
+#include "admin/TfrmSaveAs.h"
+#include "app/AppState.h"
+#include "app/SettingsStore.h"
+#include "book/TDBmod.h"
+#include "engine/SchemaFiles.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+
+namespace {
+
+struct CompanyDb {
+    TestEnvironment env;
+    TDBmod db;
+    CompanyDb() {
+        const QString path = env.root() + QStringLiteral("PrbComp.mdb");
+        (void)CreateDatabaseFromSchema(path, QStringLiteral("XPrbComp"), DatabasePassword());
+        (void)db.aconCompany.open(path, DatabasePassword());
+        (void)db.aconCompany.exec(QStringLiteral("INSERT INTO Company (Company, Warehouse, UsePRP, UseXLS) VALUES "
+                                                 "('Alpha Fire', 'W1', 1, 0), ('Beta Sprinkler', 'W2', 1, 0)"));
+        (void)db.adsCompany.open(CompanyListSql);
+    }
+};
+
+} // namespace
+
+class TestCompanyWindow : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void modesShowTheirColumnsAndButtons() {
+        CompanyDb c;
+        TfrmCompany chooser(c.db, TfrmCompany::Mode::Chooser, QStringLiteral("/data/"),
+                            QStringLiteral("Beta Sprinkler"));
+        QCOMPARE(chooser.windowTitle(), QStringLiteral("Company Selection"));
+        QVERIFY(chooser.grid()->isColumnHidden(CompanyTableModel::columnOf(QStringLiteral("Selected"))));
+        QVERIFY(!chooser.grid()->isColumnHidden(CompanyTableModel::columnOf(QStringLiteral("PRPfile"))));
+        QCOMPARE(chooser.grid()->currentIndex().row(), 1);
+        chooser.selectCompany();
+        QCOMPARE(CurrentCompanyRecord().company, QStringLiteral("Beta Sprinkler"));
+        QCOMPARE(CurrentCompanyRecord().xlsDir, QStringLiteral("/data/"));
+
+        TfrmCompany generation(c.db, TfrmCompany::Mode::Generation, QStringLiteral("/data/"));
+        QCOMPARE(generation.windowTitle(), QStringLiteral("Generate PRB files"));
+        QVERIFY(!generation.grid()->isColumnHidden(CompanyTableModel::columnOf(QStringLiteral("Selected"))));
+        QVERIFY(generation.grid()->isColumnHidden(CompanyTableModel::columnOf(QStringLiteral("BurdenRate"))));
+        QVERIFY(generation.findChild<QPushButton*>(QStringLiteral("btnSelect"))->isHidden());
+        // The run itself is not there yet: its button cannot start anything.
+        QVERIFY(!generation.findChild<QPushButton*>(QStringLiteral("btnCreate"))->isEnabled());
+
+        TfrmCompany sheet(c.db, TfrmCompany::Mode::ChooserSpreadsheet, QStringLiteral("/data/"));
+        QVERIFY(sheet.grid()->isColumnHidden(CompanyTableModel::columnOf(QStringLiteral("UsePRP"))));
+        QVERIFY(!sheet.findChild<QWidget*>(QStringLiteral("lblHint"))->isHidden());
+    }
+
+    void checkBoxEditFollowsTheRule() {
+        CompanyDb c;
+        TfrmCompany window(c.db, TfrmCompany::Mode::Generation, QStringLiteral("/data/"));
+        CompanyTableModel* model = window.model();
+        QSignalSpy written(model, &CompanyTableModel::rowWritten);
+        const QModelIndex useXls = model->index(0, CompanyTableModel::columnOf(QStringLiteral("UseXLS")));
+        QVERIFY(model->setData(useXls, Qt::Checked, Qt::CheckStateRole));
+        QCoreApplication::processEvents();
+        QCOMPARE(written.count(), 1);
+        QCOMPARE(model->index(0, CompanyTableModel::columnOf(QStringLiteral("UsePRP"))).data(Qt::CheckStateRole),
+                 QVariant(Qt::Unchecked));
+        QCOMPARE(window.grid()->currentIndex().row(), 0);
+    }
+
+    void saveAsButtonOnlyForAnotherFile() {
+        TestEnvironment env;
+        const QString book = InstallProgramWithBook(env);
+        TfrmSaveAs window(book);
+        auto* name = window.findChild<QLineEdit*>(QStringLiteral("edtNewName"));
+        auto* save = window.findChild<QPushButton*>(QStringLiteral("btnSave"));
+        QVERIFY(!save->isEnabled());
+        name->setText(QStringLiteral("DEFPRICES.PRB"));
+        QVERIFY(!save->isEnabled());
+        name->setText(QStringLiteral("Copy"));
+        QVERIFY(save->isEnabled());
+        bool closed = false;
+        window.setBeforeCopy([&closed] { closed = true; });
+        window.save();
+        QVERIFY(closed);
+        QCOMPARE(window.result(), int(QDialog::Accepted));
+        QCOMPARE(window.fileName(), QStringLiteral("Copy.prb"));
+        QVERIFY(QFile::exists(App().prbFolder + QStringLiteral("Copy.prb")));
+    }
+};
+
+QTEST_MAIN(TestCompanyWindow)
+#include "tst_CompanyWindow.moc"
