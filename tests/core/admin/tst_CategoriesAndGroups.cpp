@@ -10,6 +10,7 @@
 #include "engine/SchemaFiles.h"
 #include "engine/Transaction.h"
 #include "po/PoTotals.h"
+#include "print/PoDocument.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,6 +19,24 @@
 namespace {
 
 const QString password = QStringLiteral("qzj");
+
+class QuietMonitor : public PrintMonitor {
+public:
+    void status(const QString&) override {}
+    bool aborted() override { return false; }
+};
+
+// The total of the PO document of the book's order with the groups' list mark-ups, in cents (the
+// document adds up in single precision, as the PO file does).
+qint64 PoDocumentCents(TDBmod& db, const QString& path) {
+    PoPrintChoices choices;
+    choices.markupMode = PoMarkupMode::MarkList;
+    PoDocumentContext context;
+    context.bookHasGroups = true;
+    QuietMonitor monitor;
+    const PoDocumentOutcome outcome = PrintPoDocument(db, choices, context, path, monitor);
+    return outcome.result == PrintResult::Written ? qRound64(outcome.total * 100) : -1;
+}
 
 QList<CategoryRow> categoriesOf(const QString& path) {
     Connection book;
@@ -150,6 +169,7 @@ private Q_SLOTS:
         const PoMarkup markup{QStringLiteral("MarkList"), QStringLiteral("1.0")};
         QCOMPARE(PoTotalsText(*ComputePoTotals(db, markup, true)),
                  QStringLiteral("PO Items: 1  Tot.Qty: 2  Tot.Price: $20.00"));
+        QCOMPARE(PoDocumentCents(db, env.root() + QStringLiteral("before.pdf")), 2000);
 
         GroupFactorEditor editor(db.adsGroups);
         QVERIFY(db.adsGroups.locate(QStringLiteral("PN"), QStringLiteral("01")));
@@ -163,6 +183,8 @@ private Q_SLOTS:
         QVERIFY(editor.changed());
         QCOMPARE(PoTotalsText(*ComputePoTotals(db, markup, true)),
                  QStringLiteral("PO Items: 1  Tot.Qty: 2  Tot.Price: $30.00"));
+        // the PO document applies the same mark-up
+        QCOMPARE(PoDocumentCents(db, env.root() + QStringLiteral("after.pdf")), 3000);
         // Written to the file, not only to the data set.
         QCOMPARE(
             db.aconGroups
@@ -210,5 +232,6 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCategoriesAndGroups)
+// The PO document is drawn with Qt's painter, which needs the GUI application.
+QTEST_MAIN(TestCategoriesAndGroups)
 #include "tst_CategoriesAndGroups.moc"
