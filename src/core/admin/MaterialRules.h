@@ -20,7 +20,7 @@ class MaterialRules {
 public:
     using Status = std::function<void(const QString&)>;
 
-    // One abbreviation row of the new book (its technical-specification link).
+    // One abbreviation row of the new book, with its TechSpecURL.
     struct BookAbbr {
         QString abbr;
         QString techSpecUrl;

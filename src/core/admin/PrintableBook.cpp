@@ -149,7 +149,7 @@ std::expected<void, PrintableBookError> WriteHeader(const PrintableBookRequest& 
 
 std::expected<void, PrintableBookError> CopyAbbreviations(const PrintableBookRequest& request, Connection& target,
                                                           PrintableBookResult& result) {
-    // Books before the technical-specification links have no Abbr table: nothing to copy.
+    // Books older than the TechSpecURL links have no Abbr table: nothing to copy.
     if (!request.source->tableNames().contains(QStringLiteral("Abbr"), Qt::CaseInsensitive))
         return {};
     DataSet abbrs(request.source);

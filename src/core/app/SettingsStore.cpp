@@ -56,10 +56,10 @@ bool SettingsStore::contains(const QString& section, const QString& key) const {
 }
 
 QString SettingsStore::defaultText(const QString& section, const QString& key) const {
-    const SettingSpec* spec = FindSetting(section, key);
-    if (!spec)
+    const SettingSpec* known = FindSetting(section, key);
+    if (!known)
         return {};
-    switch (spec->from) {
+    switch (known->from) {
     case SettingDefault::DefaultFolder:
     case SettingDefault::DataFolder:
         return m_folders.defaultFolder;
@@ -70,7 +70,7 @@ QString SettingsStore::defaultText(const QString& section, const QString& key) c
     case SettingDefault::Literal:
         break;
     }
-    return QString::fromUtf8(spec->literal);
+    return QString::fromUtf8(known->literal);
 }
 
 QString SettingsStore::storedText(const QString& section, const QString& key) const {
@@ -80,8 +80,8 @@ QString SettingsStore::storedText(const QString& section, const QString& key) co
 
 QString SettingsStore::text(const QString& section, const QString& key) const {
     // A number is given as the clamped number, whoever reads it as text (the e-mail port).
-    const SettingSpec* spec = FindSetting(section, key);
-    if (spec && spec->type == SettingType::Integer)
+    const SettingSpec* known = FindSetting(section, key);
+    if (known && known->type == SettingType::Integer)
         return QString::number(integer(section, key));
     return storedText(section, key);
 }
@@ -91,9 +91,9 @@ int SettingsStore::integer(const QString& section, const QString& key) const {
     const qlonglong read = storedText(section, key).trimmed().toLongLong(&ok);
     const qlonglong value = ok ? read : defaultText(section, key).toLongLong();
     // An edited or damaged file may hold any number: clamped, it cannot break what uses it.
-    const SettingSpec* spec = FindSetting(section, key);
-    if (spec && spec->minimum < spec->maximum)
-        return int(std::clamp<qlonglong>(value, spec->minimum, spec->maximum));
+    const SettingSpec* known = FindSetting(section, key);
+    if (known && known->minimum < known->maximum)
+        return int(std::clamp<qlonglong>(value, known->minimum, known->maximum));
     return int(std::clamp<qlonglong>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 

@@ -10,8 +10,8 @@
 namespace {
 
 QString tableDefault(const char* key) {
-    const SettingSpec* spec = FindSetting(Section::Settings, QString::fromLatin1(key));
-    return spec ? QString::fromUtf8(spec->literal) : QString();
+    const SettingSpec* known = FindSetting(Section::Settings, QString::fromLatin1(key));
+    return known ? QString::fromUtf8(known->literal) : QString();
 }
 
 } // namespace

@@ -1,4 +1,6 @@
 #include "ExportCommand.h"
+
+#include "CommandFailure.h"
 #include "app/SettingsStore.h"
 
 #include "book/FormatVersion.h"
@@ -25,13 +27,8 @@ const QString exportUsage = QStringLiteral(
     "[--include-zero] [--spanish]");
 const QString compareUsage = QStringLiteral("compare BOOK --with OLDBOOK [--changed-only] [--csv]");
 
-struct Failure {
-    QString message;
-    int status = 1;
-};
-
 Failure usageError(const QString& message, const QString& usage) {
-    return {message + QStringLiteral(" (usage: ") + usage + QLatin1Char(')'), 2};
+    return UsageFailure(message, usage);
 }
 
 int failed(const char* command, const Failure& failure) {

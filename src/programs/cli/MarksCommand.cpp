@@ -1,5 +1,7 @@
 #include "MarksCommand.h"
 
+#include "CommandFailure.h"
+
 #include "FilterOptions.h"
 
 #include "app/AppState.h"
@@ -40,13 +42,8 @@ struct MarksOptions : FilterOptions {
     bool customer = false;
 };
 
-struct Failure {
-    QString message;
-    int status = 1;
-};
-
 Failure usageError(const QString& message) {
-    return {message + QStringLiteral(" (usage: ") + commandUsage + QLatin1Char(')'), 2};
+    return UsageFailure(message, commandUsage);
 }
 
 QString oneLine(QString text) {

@@ -1,5 +1,7 @@
 #include "PoCommand.h"
 
+#include "CommandFailure.h"
+
 #include "app/AppState.h"
 #include "app/MainSettings.h"
 #include "app/SettingsStore.h"
@@ -68,13 +70,8 @@ struct PoOptions {
     bool acceptSelfSigned = false;
 };
 
-struct Failure {
-    QString message;
-    int status = 1;
-};
-
 Failure usageError(const QString& message) {
-    return {message + QStringLiteral(" (usage: ") + commandUsage + QLatin1Char(')'), 2};
+    return UsageFailure(message, commandUsage);
 }
 
 std::expected<PoOptions, Failure> parseArguments(const QStringList& arguments) {

@@ -1,4 +1,6 @@
 #include "PrintCommand.h"
+
+#include "CommandFailure.h"
 #include "app/SettingsStore.h"
 
 #include "app/AppState.h"
@@ -42,14 +44,8 @@ struct PrintOptions {
     bool listNo = false;
 };
 
-// A problem with its exit status: 2 for usage, 1 for everything else.
-struct Failure {
-    QString message;
-    int status = 1;
-};
-
 Failure usageError(const QString& message) {
-    return {message + QStringLiteral(" (usage: ") + commandUsage + QLatin1Char(')'), 2};
+    return UsageFailure(message, commandUsage);
 }
 
 std::expected<PrintOptions, Failure> parseArguments(const QStringList& arguments) {

@@ -1,5 +1,7 @@
 #include "SearchCommand.h"
 
+#include "CommandFailure.h"
+
 #include "FilterOptions.h"
 #include "app/SettingsStore.h"
 
@@ -37,14 +39,8 @@ struct SearchOptions : FilterOptions {
     bool csv = false;
 };
 
-// A problem with its exit status: 2 for usage, 1 for everything else.
-struct Failure {
-    QString message;
-    int status = 1;
-};
-
 Failure usageError(const QString& message) {
-    return {message + QStringLiteral(" (usage: ") + commandUsage + QLatin1Char(')'), 2};
+    return UsageFailure(message, commandUsage);
 }
 
 std::expected<SearchOptions, Failure> parseArguments(const QStringList& arguments) {

@@ -23,8 +23,8 @@ QString templatePath(const QString& name) {
 }
 
 QString databasePassword() {
-    const SettingSpec* spec = FindSetting(Section::Settings, QStringLiteral("DatabasePassword"));
-    return spec ? QString::fromUtf8(spec->literal) : QString();
+    const SettingSpec* known = FindSetting(Section::Settings, QStringLiteral("DatabasePassword"));
+    return known ? QString::fromUtf8(known->literal) : QString();
 }
 
 ToolResult runTool(const QString& program, const QStringList& arguments, const QString& script) {
