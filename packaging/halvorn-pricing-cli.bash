@@ -4,7 +4,7 @@ _halvorn_pricing_cli() {
     local cur prev words cword
     _init_completion || return
 
-    local commands="info dump demo search po export compare marks import print companies saveas newbook categories groups version help --help --version"
+    local commands="info dump demo search po export compare marks import print companies generate saveas newbook categories groups version help --help --version"
     if [[ $cword -eq 1 ]]; then
         COMPREPLY=($(compgen -W "$commands" -- "$cur"))
         return
@@ -34,10 +34,10 @@ _halvorn_pricing_cli() {
             return
             ;;
         --parts | --seed | --po-number | --job-name | --category | --group | --factor | --replace | --company | \
-            --plant | --labor | --column | --set | --markup | --onfactor | --delete | --location | --smtp | --user | --from | --to | --name | --timeout | --words)
+            --plant | --labor | --jobs | --column | --set | --markup | --onfactor | --delete | --location | --smtp | --user | --from | --to | --name | --timeout | --words)
             return
             ;;
-        --write | --add | --out | --other-info | --with | --matl | --groups | --companies | --csv | --send | \
+        --write | --add | --out | --source | --other-info | --with | --matl | --groups | --companies | --csv | --send | \
             --save | --restore | --from-sheet | --pdf | --text | --settings | --copy-to)
             _filedir
             return
@@ -66,6 +66,7 @@ _halvorn_pricing_cli() {
                      --group --include-zero --no-zorvan-only --include-no-zorvan --spanish --imported"
             ;;
         companies) options="--csv" ;;
+        generate) options="--companies --matl --source --out --company --jobs" ;;
         saveas) options="--out --replace" ;;
         newbook) options="--company --companies --out" ;;
         categories) options="--list --add --delete --copy-to" ;;
@@ -75,7 +76,7 @@ _halvorn_pricing_cli() {
             options="--pdf --text --columns --category --group --words --spanish --listno-sort --settings --matl"
             ;;
         help)
-            COMPREPLY=($(compgen -W "info dump demo search po export compare marks import print companies saveas newbook categories groups version" -- "$cur"))
+            COMPREPLY=($(compgen -W "info dump demo search po export compare marks import print companies generate saveas newbook categories groups version" -- "$cur"))
             return
             ;;
     esac

@@ -58,26 +58,35 @@ bool MaterialRules::open(const QString& matlPath, const QString& password, const
 }
 
 void MaterialRules::close() {
+    const bool quiet = m_quiet;
     *this = MaterialRules();
+    m_quiet = quiet;
+}
+
+void MaterialRules::warn(const QString& text, const QString& caption, const Status& status) const {
+    if (m_quiet)
+        Report(status, text);
+    else
+        prompter().warn(text, caption);
 }
 
 bool MaterialRules::load(const QString& matlPath, const QString& password, const QString& plant, const Status& status) {
     m_plant = plant.trimmed().toUpper();
     if (matlPath.isEmpty() || !QFileInfo(matlPath).isFile()) {
-        prompter().warn(QStringLiteral("Could not find Matl.mdb file."), QStringLiteral("Invalid file assignment"));
+        warn(QStringLiteral("Could not find Matl.mdb file."), QStringLiteral("Invalid file assignment"), status);
         return false;
     }
     Connection matl;
     if (auto opened = OpenDatabaseFile(matl, matlPath, password); !opened) {
-        prompter().warn(QStringLiteral("The Matl.mdb can not be read: ") + opened.error().message,
-                        QStringLiteral("Invalid file assignment"));
+        warn(QStringLiteral("The Matl.mdb can not be read: ") + opened.error().message,
+             QStringLiteral("Invalid file assignment"), status);
         return false;
     }
     const auto versionValue = matl.scalar(QStringLiteral("SELECT AdminVersion FROM System"));
     m_adminVersion = versionValue ? FieldInt(*versionValue) : 0;
     const auto fail = [&](const QString& text, const QString& caption) {
         Report(status, QStringLiteral("Change Matl.mdb"));
-        prompter().warn(text, caption);
+        warn(text, caption, status);
         return false;
     };
     if (!m_plant.isEmpty() && m_adminVersion < 1810)
@@ -451,9 +460,10 @@ bool MaterialRules::addLabor(QList<ImportedPart>& parts, double laborFactor, qsi
     Report(status, QStringLiteral("Adding Labor"));
     const Branch* branch = plantBranch();
     if (!branch || branch->sortOrder < 1) {
-        prompter().warn(QStringLiteral("Could not add labor."),
-                        QStringLiteral("Invalid ") +
-                            (m_plant.size() == 4 ? QStringLiteral("Warehouse") : QStringLiteral("BranchCode")));
+        warn(QStringLiteral("Could not add labor."),
+             QStringLiteral("Invalid ") +
+                 (m_plant.size() == 4 ? QStringLiteral("Warehouse") : QStringLiteral("BranchCode")),
+             status);
         return true;
     }
     try {
@@ -494,7 +504,7 @@ bool MaterialRules::addLabor(QList<ImportedPart>& parts, double laborFactor, qsi
             parts.append(std::move(part));
         }
     } catch (const std::exception&) {
-        prompter().warn(QStringLiteral("Labor problem."), QStringLiteral("Error with labor"));
+        warn(QStringLiteral("Labor problem."), QStringLiteral("Error with labor"), status);
         return false;
     }
     return true;

@@ -31,6 +31,11 @@ public:
     // through the prompter and false is returned.
     bool open(const QString& matlPath, const QString& password, const QString& plant, const Status& status = {});
     void close();
+    // Quiet rules show no message: what went wrong is only given to the status (the generation
+    // run, whose imports run on worker threads and ask nothing). Kept by open() and close().
+    void setQuiet(bool quiet) { m_quiet = quiet; }
+    // The plant the rules were opened for, upper case.
+    QString plant() const { return m_plant; }
 
     // The plant's fab number ("0" when its branch is unknown) and branch e-mail addresses.
     QString fabNumber() const { return m_fab; }
@@ -86,12 +91,14 @@ private:
     };
 
     bool load(const QString& matlPath, const QString& password, const QString& plant, const Status& status);
+    void warn(const QString& text, const QString& caption, const Status& status) const;
     const Branch* plantBranch() const;
     int matchItem(const ImportedPart& item, bool pentracMode, bool& viaAlternative) const;
     QString finishLabel(const QString& finish) const;
     bool isOutlet(const QString& abbr) const;
     QString outletForBranch(const QString& abbr) const;
 
+    bool m_quiet = false;
     QString m_plant;
     QString m_fab = QStringLiteral("0");
     QString m_email, m_emailCc;

@@ -47,6 +47,14 @@ private:
             m_aborted = true;
         return m_aborted;
     }
+    // A problem with the price file: a message, or in procedure mode only the status (the
+    // generation run reports it for the company and goes on with the next).
+    void warn(const QString& text, const QString& caption) {
+        if (m_request.procedureMode)
+            status(text);
+        else
+            prompter().warn(text, caption);
+    }
     void step(int n) {
         if (m_callbacks.generationStep)
             m_callbacks.generationStep(n);
@@ -119,9 +127,14 @@ bool Run::writeBaseBook() {
                              QFileDevice::WriteGroup | QFileDevice::ReadOther);
     temporary.close();
 
-    if (!m_rules.open(m_request.matlPath, m_request.password, m_request.plant,
-                      [this](const QString& text) { status(text); }))
-        return false;
+    if (m_request.materialRules) {
+        m_rules = *m_request.materialRules;
+    } else {
+        m_rules.setQuiet(m_request.procedureMode);
+        if (!m_rules.open(m_request.matlPath, m_request.password, m_request.plant,
+                          [this](const QString& text) { status(text); }))
+            return false;
+    }
 
     if (m_request.kind == PriceFileKind::Spreadsheet) {
         if (!readSpreadsheet())
@@ -167,7 +180,7 @@ bool Run::readTextList() {
     QFile file(m_request.sourcePath);
     if (!file.open(QIODevice::ReadOnly)) {
         m_error = true;
-        prompter().warn(notFormatted, invalidFile);
+        warn(notFormatted, invalidFile);
         return false;
     }
     const qint64 total = file.size();
@@ -199,7 +212,7 @@ bool Run::readTextList() {
     }
     m_pentrac = reader.pentracMode();
     if (m_error) {
-        prompter().warn(notFormatted, invalidFile);
+        warn(notFormatted, invalidFile);
         return false;
     }
     if (m_callbacks.progress)
@@ -213,7 +226,7 @@ bool Run::readSpreadsheet() {
     if (!items) {
         // An unreadable spreadsheet makes no book: an empty one would go out as a price book.
         m_error = true;
-        prompter().warn(QStringLiteral("Problem importing XLS file."), invalidFile);
+        warn(QStringLiteral("Problem importing XLS file."), invalidFile);
         return false;
     }
     qsizetype done = 0;

@@ -6,6 +6,9 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
+
+class MaterialRules;
 
 // The import of one price file into a new base price book: the items are read, completed from
 // the material database, and written with the book header, the master category list and the
@@ -34,8 +37,11 @@ struct ImportRequest {
     QString defaultBookPath; // the default price book, the last source of a missing print settings file
     QString programVersion;  // "2.2.2"
     ImportCompany company;
-    bool procedureMode = false; // driven by the generation run: no questions
-    bool xlsFlag = false;       // print selections come from the company's spreadsheet
+    bool procedureMode = false; // driven by the generation run: no questions and no messages
+    // The material rules of the plant, read by the caller (the generation run reads them once for
+    // every company of the plant); empty: the import reads them from matlPath itself.
+    std::shared_ptr<const MaterialRules> materialRules;
+    bool xlsFlag = false; // print selections come from the company's spreadsheet
 };
 
 struct ImportCallbacks {

@@ -116,8 +116,27 @@ std::expected<QList<DemoFile>, QString> DemoData::writeAll(const QString& folder
         return std::unexpected(done.error());
     add(QStringLiteral("PrbComp.mdb"), Count(customers.size(), "companies"));
 
+    // The distributor's print settings file, and those of the companies that keep their own.
+    const auto writePrintSettings = [&](const QString& name, const DemoPriceList& list, quint64 seed) {
+        auto rows = PriceFileWriter::writePrintSettings(dir.filePath(name), data, list, seed, password);
+        if (rows)
+            add(name, Count(*rows, "print selections"));
+        return rows.has_value() ? QString() : rows.error();
+    };
     for (const DemoCompany& company : customers) {
         const DemoPriceList list = DemoPriceList::make(data, company, options.parts);
+        if (company.index == 0) {
+            if (const QString failed = writePrintSettings(QStringLiteral("PRBprint.prp"), list, options.seed);
+                !failed.isEmpty())
+                return std::unexpected(failed);
+        }
+        // A company that takes its marks from a spreadsheet still names a print settings file,
+        // which the generation run looks for.
+        if (company.prpFile.compare(QStringLiteral("PRBprint.prp"), Qt::CaseInsensitive) != 0) {
+            if (const QString failed = writePrintSettings(company.prpFile, list, options.seed + quint64(company.index));
+                !failed.isEmpty())
+                return std::unexpected(failed);
+        }
         auto lines = PriceFileWriter::writePentrac(dir.filePath(company.priceFileName()), data, list);
         if (!lines)
             return std::unexpected(lines.error());

@@ -1,6 +1,9 @@
 #include "PriceFileWriter.h"
 
 #include "DemoRandom.h"
+#include "engine/Connection.h"
+#include "engine/SchemaFiles.h"
+#include "engine/Transaction.h"
 #include "files/SpreadsheetWriter.h"
 
 #include <QFile>
@@ -123,4 +126,36 @@ std::expected<qsizetype, QString> PriceFileWriter::writePrintSelection(const QSt
     if (auto written = WriteXlsx(path, rows, {6, 20, 38}); !written)
         return std::unexpected(written.error());
     return number;
+}
+
+std::expected<qsizetype, QString> PriceFileWriter::writePrintSettings(const QString& path, const DemoCatalog& catalog,
+                                                                      const DemoPriceList& list, quint64 seed,
+                                                                      const QString& password) {
+    QList<int> marked;
+    for (const DemoPriceList::Line& l : list.lines()) {
+        if (DemoRandom::chance(DemoRandom::mix(seed, 0x5E771ULL, quint64(l.part)), 83))
+            marked.append(l.part);
+    }
+    for (int part = 0; part < catalog.parts.size(); ++part) {
+        if (catalog.parts[part].labor)
+            marked.append(part);
+    }
+    try {
+        QFile::remove(path);
+        DbCheck(CreateDatabaseFromSchema(path, QStringLiteral("PrpInit"), password));
+        Connection prp;
+        DbCheck(prp.open(path, password));
+        Transaction transaction(prp);
+        for (int index : std::as_const(marked)) {
+            const DemoPart& part = catalog.parts[index];
+            const DemoMatlRow& row = catalog.matl[part.firstMatlRow];
+            DbCheck(prp.exec(QStringLiteral("INSERT INTO parts (Listno, PentracPartName, PBinclude, CatNo, PartNo) "
+                                            "VALUES (?, ?, 1, ?, ?)"),
+                             {row.listNo, part.pentracPartName, row.catNo, row.partNo}));
+        }
+        DbCheck(transaction.commit());
+    } catch (const DbException& e) {
+        return std::unexpected(Failure(path, e.error().message));
+    }
+    return marked.size();
 }

@@ -29,8 +29,8 @@ struct sqlite3_stmt;
 // openFirstRows() reads only the first rows and leaves the rest to be read on demand (the grid
 // shows its first screen at once): whatever needs a row not read yet reads up to it first (a
 // move, valueAt(), locate(), recordCount() reads them all), so callers see the same data set.
-// While rows are still to be read the query holds a read lock on the file: any write of the
-// process to that file, on any connection, first reads the rest (see finishReads()).
+// While rows are still to be read the query holds a read lock on the file: a write of the same
+// thread to that file, on any of its connections, first reads the rest (see finishReads()).
 //
 // Moves follow the usual data set rules: first() sets bof(), last() sets eof(), next() on the
 // last row sets eof() and stays there, so "while (!ds.eof()) { ...; ds.next(); }" walks every row.
@@ -86,9 +86,10 @@ public:
     void discardReadRows();
     // The engine error that ended a reading (which may have been one on demand); empty when none.
     const std::optional<DbError>& fetchError() const { return m_fetchError; }
-    // Reads the rest of every result still being read on this connection's file (any connection
-    // of the process), so that a write neither waits for our own read lock nor changes rows
-    // under a reading query. Called before every write.
+    // Reads the rest of every result that the calling thread is still reading on this
+    // connection's file (through any of its connections), so that a write neither waits for our
+    // own read lock nor changes rows under a reading query. Called before every write. Results
+    // of other threads are theirs to read: their read locks make the write wait (busy timeout).
     static void finishReads(const Connection& connection);
     bool isOpen() const { return m_state != State::Inactive; }
     State state() const { return m_state; }

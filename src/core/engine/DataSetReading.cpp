@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <limits>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 // The statement of a result whose rows are still being read.
@@ -19,19 +20,23 @@ struct DataSet::PendingRead {
 
 namespace {
 
-// Every data set of the process that is still reading its result. Data sets live on the thread
-// that made them; the list is shared, so it is locked.
+// Every data set of the process that is still reading its result, with the thread reading it.
+// A data set is used by one thread at a time; the list is shared, so it is locked.
+struct Reading {
+    DataSet* dataSet;
+    std::thread::id thread;
+};
 std::mutex g_readingMutex;
-std::vector<DataSet*> g_reading;
+std::vector<Reading> g_reading;
 
 void AddReading(DataSet* dataSet) {
     const std::lock_guard lock(g_readingMutex);
-    g_reading.push_back(dataSet);
+    g_reading.push_back({dataSet, std::this_thread::get_id()});
 }
 
 void RemoveReading(DataSet* dataSet) {
     const std::lock_guard lock(g_readingMutex);
-    std::erase(g_reading, dataSet);
+    std::erase_if(g_reading, [dataSet](const Reading& reading) { return reading.dataSet == dataSet; });
 }
 
 } // namespace
@@ -111,9 +116,12 @@ std::expected<void, DbError> DataSet::fetchAll() {
 
 void DataSet::finishReads(const Connection& connection) {
     std::vector<DataSet*> reading;
+    const std::thread::id self = std::this_thread::get_id();
     {
         const std::lock_guard lock(g_readingMutex);
-        for (DataSet* dataSet : g_reading) {
+        for (const auto& [dataSet, thread] : g_reading) {
+            if (thread != self)
+                continue; // another thread's result: reading it here would race with that thread
             const Connection* other = dataSet->m_connection;
             if (other == &connection ||
                 (other != nullptr && !connection.path().isEmpty() && connection.path() != QLatin1String(":memory:") &&

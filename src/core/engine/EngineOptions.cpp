@@ -48,6 +48,10 @@ bool reservePageCache(int kib) {
     return true;
 }
 
+bool dropMemoryStatistics() {
+    return sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+}
+
 void setCacheKiB(int kib) {
     g_cacheKiB.store(kib > 0 ? kib : 0, std::memory_order_relaxed);
 }

@@ -20,6 +20,11 @@ int cacheKiB();
 // is not there (the heap then serves as before).
 bool reservePageCache(int kib);
 
+// Stops the engine's process-wide memory statistics, which no one here reads: they take one lock
+// for every allocation of every connection, so threads writing books each on their own connection
+// would queue on it. Only before the first connection opens; false when it is too late.
+bool dropMemoryStatistics();
+
 // Told the text of every query a data set opens (kept for error reports).
 void setQueryObserver(std::function<void(const QString&)> observer);
 void notifyQueryOpened(const QString& sql);

@@ -6,6 +6,7 @@
 #include "DemoCommand.h"
 #include "ExportCommand.h"
 #include "FileCommands.h"
+#include "GenerateCommand.h"
 #include "ImportCommand.h"
 #include "MarksCommand.h"
 #include "PoCommand.h"
@@ -86,6 +87,8 @@ int RunCommand(const QStringList& arguments) {
         return RunMarksCommand(arguments.mid(1));
     if (command == QLatin1String("import"))
         return RunImportCommand(arguments.mid(1));
+    if (command == QLatin1String("generate"))
+        return RunGenerateCommand(arguments.mid(1));
     if (command == QLatin1String("companies"))
         return RunCompaniesCommand(arguments.mid(1));
     if (command == QLatin1String("saveas"))

@@ -188,6 +188,25 @@ Options:
 Options:
   --csv              comma-separated values with a title line instead of aligned columns
 )"},
+    CommandText{"generate", R"(  generate --companies PRBCOMP --matl MATL --source FOLDER --out FOLDER
+         [--company NUMBER ...] [--jobs N]
+                     the generation run: a customer price book for every marked company
+                     (or every named one), with the creation report
+)",
+                R"(
+Options:
+  --companies FILE   the company database; the companies' print settings files and
+                     spreadsheets lie beside it, and the creation report is written there
+  --matl MATL        the material database that completes the items
+  --source FOLDER    the customers' price files (CUSTOMER.TXT)
+  --out FOLDER       where the base books and the customer price books are written
+  --company NUMBER   make this company's book, marked or not: its ID or its Pentrac
+                     customer ID (may be given more than once; default: the marked ones)
+  --jobs N           companies made at the same time (default: the cores)
+
+Price files older than 32 days are listed on the error output; the run goes on.
+Ctrl-C aborts the run as the window's Abort does.
+)"},
     CommandText{"saveas", R"(  saveas BOOK --out FILE [--replace]
                      a byte-for-byte copy of the book, as "Save As" makes it
 )",

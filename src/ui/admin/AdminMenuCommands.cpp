@@ -1,5 +1,6 @@
 #include "AdminMenuCommands.h"
 
+#include "GenerationWindowRun.h"
 #include "TfrmCompany.h"
 #include "TfrmSaveAs.h"
 #include "admin/CompanyDatabase.h"
@@ -84,6 +85,7 @@ void AdminMenuCommands::saveAsNew() {
 void AdminMenuCommands::openGenerationWindow() {
     m_window.commitGridEdit();
     TfrmCompany window(m_window.dbmod(), TfrmCompany::Mode::Generation, App().dataFolder, QString(), &m_window);
+    window.setGeneration([this, &window] { RunGenerationFromWindow(m_window, window, [this] { closeBook(); }); });
     CentreOverForm(&window, &m_window);
     window.exec();
 }

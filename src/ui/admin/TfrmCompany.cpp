@@ -72,6 +72,19 @@ TfrmCompany::TfrmCompany(TDBmod& db, Mode mode, const QString& dataFolder, const
 
 TfrmCompany::~TfrmCompany() = default;
 
+void TfrmCompany::setGeneration(std::function<void()> run) {
+    m_generation = std::move(run);
+    m_create->setEnabled(bool(m_generation));
+}
+
+void TfrmCompany::createSelected() {
+    if (!m_generation)
+        return;
+    // An open cell editor writes its text when it loses the focus.
+    m_create->setFocus();
+    m_generation();
+}
+
 void TfrmCompany::buildControls() {
     auto* layout = new QVBoxLayout(this);
     m_hint = new QLabel(QStringLiteral("Right click on the \"file\" cell to select an existing Print file (or type in "
@@ -102,9 +115,8 @@ void TfrmCompany::buildControls() {
     m_add = Button(this, "btnAdd", QStringLiteral("Add"));
     m_delete = Button(this, "btnDelete", QStringLiteral("Delete"));
     m_create = Button(this, "btnCreate", QStringLiteral("Create Selected PRB files"));
-    // The generation run comes with the import of price data; until then it cannot be started.
+    // Enabled once the main window hands over its generation run (setGeneration).
     m_create->setEnabled(false);
-    m_create->setToolTip(QStringLiteral("The generation run is not available in this version."));
     auto* marks = new QVBoxLayout;
     m_selectHighlighted = Button(this, "btnSelectHighlighted", QStringLiteral("Select highlighted"));
     m_unselectHighlighted = Button(this, "btnUnSelectHighlighted", QStringLiteral("UnSelect highlighted"));
@@ -143,6 +155,7 @@ void TfrmCompany::buildControls() {
     connect(m_selectHighlighted, &QPushButton::clicked, this, [this] { markHighlighted(true); });
     connect(m_unselectHighlighted, &QPushButton::clicked, this, [this] { markHighlighted(false); });
     connect(selectGroupButton, &QPushButton::clicked, this, &TfrmCompany::selectGroup);
+    connect(m_create, &QPushButton::clicked, this, &TfrmCompany::createSelected);
     connect(m_group, &QLineEdit::returnPressed, this, &TfrmCompany::selectGroup);
     connect(m_select, &QPushButton::clicked, this, &TfrmCompany::selectCompany);
     connect(exitButton, &QPushButton::clicked, this, &QDialog::reject);

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <memory>
 
 class CompanyList;
@@ -39,6 +40,10 @@ public:
     void deleteCompany();
     void markHighlighted(bool selected);
     void selectGroup();
+    // What "Create Selected PRB files" starts (the generation run of the main window); the button
+    // is enabled once it is set.
+    void setGeneration(std::function<void()> run);
+    void createSelected();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -52,6 +57,7 @@ private:
 
     TDBmod& m_db;
     Mode m_mode;
+    std::function<void()> m_generation;
     QString m_dataFolder;
     std::unique_ptr<CompanyList> m_list;
     CompanyTableModel* m_model = nullptr;

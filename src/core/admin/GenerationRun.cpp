@@ -1,0 +1,556 @@
+#include "admin/GenerationRun.h"
+
+#include "admin/GenerationReport.h"
+#include "admin/MaterialRules.h"
+#include "admin/PriceImport.h"
+#include "admin/PrintableBook.h"
+#include "engine/Connection.h"
+#include "engine/DataSet.h"
+#include "print/CompanyPrintMarks.h"
+#include "shared/SystemServices.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const QString noBook = QStringLiteral("*  Operation aborted.  No PRB created.");
+const QString abortedLine = QStringLiteral("***  Operation aborted  ***");
+constexpr int oldFileDays = 32;
+
+// A file of the folder by its name, found without regard to case (price files come from
+// systems that do not keep it); the exact path when there is none.
+QString FileInFolder(const QString& folder, const QString& name) {
+    const QString exact = WithTrailingBackslash(folder) + name;
+    if (QFileInfo::exists(exact))
+        return exact;
+    const QStringList files = QDir(folder).entryList({name}, QDir::Files | QDir::Hidden);
+    return files.isEmpty() ? exact : WithTrailingBackslash(folder) + files.first();
+}
+
+CompanyPrintSource PrintSourceOf(const CompanyRecord& company, const QString& dataFolder) {
+    CompanyPrintSource source;
+    source.company = company.company;
+    source.prpFile = company.prpFile;
+    source.usePrp = company.usePrp;
+    source.useXls = company.useXls;
+    source.xlsFolder = company.xlsDir.trimmed().isEmpty() ? dataFolder : company.xlsDir;
+    source.xlsFile = company.xlsFile;
+    source.xlsColumn = company.xlsPentracColumn;
+    return source;
+}
+
+// The material rules of one plant, read once for all its companies.
+struct PlantRules {
+    std::shared_ptr<const MaterialRules> rules;
+    QString failure; // why they could not be read
+};
+
+GenerationEvent Event(GenerationEvent::Kind kind, int index, int count, int step = 0, const QString& text = {}) {
+    GenerationEvent event;
+    event.kind = kind;
+    event.index = index;
+    event.count = count;
+    event.step = step;
+    event.text = text;
+    return event;
+}
+
+// One company of the run.
+struct Job {
+    CompanyRecord company;
+    QString sourcePath;   // the customer's price file
+    QString customerBook; // path of the customer price book
+};
+
+// What a worker made of one company: the report lines and the files.
+struct Outcome {
+    QStringList lines;
+    bool generated = false;
+    bool aborted = false;
+    bool failed = false;
+    QString customerBook;
+};
+
+class Generation {
+public:
+    Generation(const GenerationRequest& request, const GenerationCallbacks& callbacks)
+        : m_request(request)
+        , m_callbacks(callbacks) {}
+
+    GenerationResult run();
+
+private:
+    bool listCompanies();
+    void removeLeftovers() const;
+    bool checkOldFiles(GenerationReport& report);
+    void readPlantRules();
+    void work();
+    void runCompany(int index, Outcome& outcome);
+    bool makeCustomerBook(int index, const ImportResult& imported, Outcome& outcome);
+    void post(GenerationEvent event);
+    void deliverEvents();
+    void writeOutcomes(GenerationReport& report, bool finished);
+    void writeOutcome(GenerationReport& report, int index);
+    bool clearMark(const CompanyRecord& company, bool generated);
+    void removeLaterBooks();
+
+    const GenerationRequest& m_request;
+    const GenerationCallbacks& m_callbacks;
+    GenerationResult m_result;
+    QDateTime m_now;
+    Connection m_companies;
+    std::vector<Job> m_jobs;
+    std::map<QString, PlantRules> m_plantRules; // by plant, read before the workers start
+
+    std::atomic<bool> m_abort{false};
+    std::atomic<int> m_next{0};
+    std::mutex m_mutex; // guards what follows
+    std::condition_variable m_changed;
+    std::vector<Outcome> m_outcomes;
+    std::vector<bool> m_done;
+    std::vector<GenerationEvent> m_events;
+    int m_running = 0;
+
+    int m_written = 0;    // outcomes in the report, in name order (calling thread only)
+    int m_stoppedAt = -1; // the company the report ends at after an abort
+};
+
+GenerationResult Generation::run() {
+    m_now = m_request.now.isValid() ? m_request.now : QDateTime::currentDateTime();
+    if (m_request.matlPath.isEmpty() || !QFileInfo(m_request.matlPath).isFile()) {
+        m_result.outcome = GenerationResult::Outcome::NoMaterials;
+        m_result.failure = m_request.matlPath;
+        return m_result;
+    }
+    if (!listCompanies())
+        return m_result;
+    m_result.listed = int(m_jobs.size());
+    if (m_jobs.empty()) {
+        m_result.outcome = GenerationResult::Outcome::NothingSelected;
+        return m_result;
+    }
+
+    removeLeftovers();
+
+    GenerationReport report;
+    if (!report.create(CreationReportPath(m_request.dataFolder, m_now.date()))) {
+        m_result.outcome = GenerationResult::Outcome::ReportNotWritten;
+        m_result.failure = report.failure();
+        return m_result;
+    }
+    m_result.reportPath = report.path();
+    report.write(QStringLiteral("The following actions were performed when creating PRB files ") +
+                 m_now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) + QStringLiteral("  Using program version: ") +
+                 m_request.programVersion);
+    report.write(QString());
+    if (!checkOldFiles(report)) {
+        m_result.outcome = GenerationResult::Outcome::StoppedOldFiles;
+        m_result.reportText = report.lines();
+        return m_result;
+    }
+
+    readPlantRules();
+    m_outcomes.resize(m_jobs.size());
+    m_done.assign(m_jobs.size(), false);
+    const int workers = std::clamp(m_request.jobs, 1, int(m_jobs.size()));
+    m_running = workers;
+    std::vector<std::thread> threads;
+    threads.reserve(size_t(workers));
+    for (int i = 0; i < workers; ++i)
+        threads.emplace_back([this] { work(); });
+
+    // The calling thread passes on the events, writes the report in name order as the companies
+    // complete, and watches for Abort.
+    for (;;) {
+        bool finished = false;
+        {
+            std::unique_lock lock(m_mutex);
+            m_changed.wait_for(lock, std::chrono::milliseconds(50));
+            finished = m_running == 0;
+        }
+        deliverEvents();
+        writeOutcomes(report, false);
+        if (m_callbacks.idle)
+            m_callbacks.idle();
+        if (!m_abort && m_callbacks.aborted && m_callbacks.aborted())
+            m_abort = true;
+        if (finished)
+            break;
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    deliverEvents();
+    writeOutcomes(report, true);
+    if (m_stoppedAt >= 0) {
+        removeLaterBooks();
+        m_result.outcome = GenerationResult::Outcome::Aborted;
+    }
+    if (!report.ok() && m_result.failure.isEmpty())
+        m_result.failure = report.failure();
+    m_result.reportText = report.lines();
+    return m_result;
+}
+
+bool Generation::listCompanies() {
+    const auto fail = [this](const QString& text) {
+        m_result.outcome = GenerationResult::Outcome::NoCompanyList;
+        m_result.failure = text;
+        return false;
+    };
+    if (auto opened = m_companies.open(m_request.companiesPath, m_request.password); !opened)
+        return fail(opened.error().message);
+    DataSet list(&m_companies);
+    const bool marked = m_request.companies.isEmpty();
+    if (auto opened = list.open(marked ? QStringLiteral("SELECT * FROM Company WHERE Selected ORDER BY company")
+                                       : CompanyListSql);
+        !opened)
+        return fail(opened.error().message);
+    for (list.first(); !list.eof(); list.next()) {
+        const CompanyRecord company = ReadCompany(list);
+        const QString id = company.pentracCustomerId.trimmed();
+        if (!marked && !m_request.companies.contains(QString::number(company.id)) &&
+            (id.isEmpty() || !m_request.companies.contains(id, Qt::CaseInsensitive)))
+            continue;
+        m_jobs.push_back(
+            {company, FileInFolder(m_request.sourceFolder, id + QStringLiteral(".TXT")),
+             CompanyRules::CustomerBookName(WithTrailingBackslash(m_request.bookFolder), company, m_now.date())});
+    }
+    return true;
+}
+
+void Generation::removeLeftovers() const {
+    // A run that ended abruptly (a crash, a power cut) left its books under temporary names
+    // (".NAME.XXXXXX" beside NAME): they are never complete, and a new run starts without them.
+    QDir folder(m_request.bookFolder);
+    for (const Job& job : m_jobs) {
+        const QString base = job.company.pentracCustomerId.trimmed() + QStringLiteral("-Base.PRB");
+        const QString customer = QFileInfo(job.customerBook).fileName();
+        for (const QString& name : {base, customer}) {
+            const QStringList leftovers =
+                folder.entryList({QStringLiteral(".") + name + QStringLiteral(".*")}, QDir::Files | QDir::Hidden);
+            for (const QString& leftover : leftovers)
+                folder.remove(leftover);
+        }
+    }
+}
+
+bool Generation::checkOldFiles(GenerationReport& report) {
+    QStringList old;
+    for (const Job& job : m_jobs) {
+        const QFileInfo source(job.sourcePath);
+        if (job.company.pentracCustomerId.trimmed().isEmpty() || !source.isFile())
+            continue;
+        const double days = double(source.lastModified().msecsTo(m_now)) / (24.0 * 3600 * 1000);
+        if (days <= oldFileDays)
+            continue;
+        old << QDir::toNativeSeparators(job.sourcePath) + QStringLiteral(" is ") + QString::number(qRound(days)) +
+                   QStringLiteral(" days old");
+        report.write(old.last());
+    }
+    return old.isEmpty() || !m_callbacks.continueWithOldFiles || m_callbacks.continueWithOldFiles(old);
+}
+
+void Generation::readPlantRules() {
+    for (const Job& job : m_jobs) {
+        const QString plant = job.company.warehouse.trimmed().toUpper();
+        if (m_plantRules.contains(plant))
+            continue;
+        auto rules = std::make_shared<MaterialRules>();
+        rules->setQuiet(true);
+        QString failure;
+        if (!rules->open(m_request.matlPath, m_request.password, plant,
+                         [&failure](const QString& text) { failure = text; }))
+            m_plantRules[plant] = {nullptr, failure};
+        else
+            m_plantRules[plant] = {std::move(rules), QString()};
+    }
+}
+
+void Generation::work() {
+    for (;;) {
+        const int index = m_next.fetch_add(1);
+        if (index >= int(m_jobs.size()) || m_abort)
+            break;
+        Outcome outcome;
+        runCompany(index, outcome);
+        if (m_abort && !outcome.aborted && !outcome.generated && !outcome.failed)
+            outcome.aborted = true;
+        const std::lock_guard lock(m_mutex);
+        m_outcomes[size_t(index)] = std::move(outcome);
+        m_done[size_t(index)] = true;
+        m_changed.notify_all();
+    }
+    const std::lock_guard lock(m_mutex);
+    --m_running;
+    m_changed.notify_all();
+}
+
+void Generation::runCompany(int index, Outcome& outcome) {
+    const Job& job = m_jobs[size_t(index)];
+    const CompanyRecord& company = job.company;
+    const QString customerId = company.pentracCustomerId.trimmed();
+    const QString baseBook = customerId + QStringLiteral("-Base.PRB");
+    GenerationEvent started = Event(GenerationEvent::Kind::CompanyStarted, index, int(m_jobs.size()));
+    started.company = company;
+    started.sourceFile = QFileInfo(job.sourcePath).fileName();
+    started.baseBook = baseBook;
+    started.customerBook = job.customerBook;
+    post(started);
+    outcome.lines << company.company + QStringLiteral(" : Company Import");
+
+    const auto fail = [&outcome](const QString& line, const QString& reason = {}) {
+        outcome.lines << line;
+        // The reason on one line of its own (messages may carry line breaks).
+        const QString why = reason.simplified();
+        if (!why.isEmpty())
+            outcome.lines << QStringLiteral("   ") + why;
+        outcome.failed = true;
+    };
+    const CompanyPrintSource print = PrintSourceOf(company, m_request.dataFolder);
+    const PlantRules& plant = m_plantRules.at(company.warehouse.trimmed().toUpper());
+    if (customerId.isEmpty())
+        return fail(QStringLiteral("*  Operation aborted.  Customer ID# not assigned.  No PRB created."));
+    if (!QFileInfo(job.sourcePath).isFile())
+        return fail(QStringLiteral("*  Operation aborted.  File: ") + QDir::toNativeSeparators(job.sourcePath) +
+                    QStringLiteral(" does not exist.  No PRB created."));
+    if (!company.usePrp && !company.useXls)
+        return fail(QStringLiteral("*  Niether a PRP or XLS file selected.  No PRB created."));
+    // A company that names no print settings file passes the second check: the data folder is there.
+    if ((company.usePrp && company.prpFile.trimmed().isEmpty()) ||
+        (!company.prpFile.trimmed().isEmpty() && !QFileInfo(CompanyPrpPath(print, m_request.dataFolder)).isFile()))
+        return fail(QStringLiteral("*  PRP file not found.  No PRB created."));
+    if (company.useXls && (company.xlsFile.trimmed().isEmpty() || !QFileInfo(CompanySpreadsheetPath(print)).isFile()))
+        return fail(QStringLiteral("*  XLS file not found.  No PRB created."));
+    if (!plant.rules)
+        return fail(noBook, plant.failure);
+
+    ImportRequest request;
+    request.sourcePath = job.sourcePath;
+    request.kind = PriceFileKind::Text;
+    request.matlPath = m_request.matlPath;
+    request.password = m_request.password;
+    request.plant = company.warehouse.trimmed();
+    request.includeLabor = company.includeLabor;
+    request.laborFactorText = QString::number(company.laborFactor);
+    request.burdenRate = company.burdenRate;
+    request.targetFolder = m_request.bookFolder;
+    request.targetName = baseBook;
+    request.templatePath = m_request.templatePath;
+    request.categoriesPath = m_request.categoriesPath;
+    request.dataFolder = m_request.dataFolder;
+    request.defaultBookPath = m_request.defaultBookPath;
+    request.programVersion = m_request.programVersion;
+    request.company = ImportCompanyOf(company);
+    request.company.xlsDir = print.xlsFolder;
+    request.procedureMode = true;
+    request.xlsFlag = company.useXls;
+    request.materialRules = plant.rules;
+
+    // The status changes with every line of the price file: only the latest is passed on, at most
+    // ten times a second.
+    Clock::time_point shown;
+    ImportCallbacks callbacks;
+    callbacks.status = [this, index, &shown](const QString& text) {
+        const Clock::time_point now = Clock::now();
+        if (now - shown < std::chrono::milliseconds(100))
+            return;
+        shown = now;
+        post(Event(GenerationEvent::Kind::Status, index, int(m_jobs.size()), 0, text));
+    };
+    callbacks.aborted = [this] { return m_abort.load(); };
+    callbacks.generationStep = [this, index](int step) {
+        post(Event(GenerationEvent::Kind::Step, index, int(m_jobs.size()), step));
+    };
+    const qsizetype importLines = outcome.lines.size();
+    callbacks.log = [&outcome](const QString& line) { outcome.lines << line; };
+    const ImportResult imported = RunPriceImport(request, callbacks);
+    if (imported.aborted || m_abort) {
+        outcome.aborted = true;
+        return;
+    }
+    if (!imported.created)
+        return fail(noBook, imported.failure);
+    outcome.lines.insert(importLines, imported.reportLine);
+    makeCustomerBook(index, imported, outcome);
+}
+
+bool Generation::makeCustomerBook(int index, const ImportResult& imported, Outcome& outcome) {
+    const Job& job = m_jobs[size_t(index)];
+    post(Event(GenerationEvent::Kind::Step, index, int(m_jobs.size()), 3));
+    Connection base;
+    if (auto opened = base.open(imported.targetPath, m_request.password); !opened) {
+        outcome.lines << noBook << QStringLiteral("   ") + opened.error().message.simplified();
+        outcome.failed = true;
+        return false;
+    }
+    PrintableBookRequest request;
+    request.source = &base;
+    request.company = job.company;
+    request.targetPath = job.customerBook;
+    request.templatePath = m_request.templatePath;
+    request.password = m_request.password;
+    request.abort = &m_abort;
+    const auto written = WritePrintableBook(request);
+    base.close();
+    if (!written && written.error() == PrintableBookError::Aborted) {
+        outcome.aborted = true;
+        return false;
+    }
+    if (!written) {
+        outcome.lines << noBook << QStringLiteral("   Cannot write ") + QDir::toNativeSeparators(job.customerBook);
+        outcome.failed = true;
+        return false;
+    }
+    if (m_abort) {
+        // Abort came while the book was finished: it is not counted, as if it had not been made.
+        QFile::remove(job.customerBook);
+        outcome.aborted = true;
+        return false;
+    }
+    outcome.lines << QStringLiteral("  ") + QDir::toNativeSeparators(job.customerBook) +
+                         QStringLiteral(" : New PRB file created with ") + QString::number(written->parts) +
+                         QStringLiteral(" items.");
+    outcome.generated = true;
+    outcome.customerBook = job.customerBook;
+    post(Event(GenerationEvent::Kind::Step, index, int(m_jobs.size()), 4));
+    return true;
+}
+
+void Generation::post(GenerationEvent event) {
+    const std::lock_guard lock(m_mutex);
+    // A newer status of the same company replaces one not yet passed on.
+    if (event.kind == GenerationEvent::Kind::Status) {
+        for (GenerationEvent& waiting : m_events) {
+            if (waiting.kind == GenerationEvent::Kind::Status && waiting.index == event.index) {
+                waiting.text = std::move(event.text);
+                return;
+            }
+        }
+    }
+    m_events.push_back(std::move(event));
+}
+
+void Generation::deliverEvents() {
+    std::vector<GenerationEvent> events;
+    {
+        const std::lock_guard lock(m_mutex);
+        events.swap(m_events);
+    }
+    if (m_callbacks.event) {
+        for (const GenerationEvent& event : events)
+            m_callbacks.event(event);
+    }
+}
+
+void Generation::writeOutcomes(GenerationReport& report, bool finished) {
+    while (m_stoppedAt < 0 && m_written < int(m_jobs.size())) {
+        bool done = false;
+        {
+            const std::lock_guard lock(m_mutex);
+            done = m_done[size_t(m_written)];
+        }
+        if (!done) {
+            // After the workers ended, a company not done was never started: the run was aborted
+            // before it, as one worker would have been while taking it up.
+            if (!finished)
+                return;
+            report.write(abortedLine);
+            m_stoppedAt = m_written;
+            m_abort = true;
+            return;
+        }
+        writeOutcome(report, m_written);
+        if (m_stoppedAt < 0)
+            ++m_written;
+    }
+}
+
+void Generation::writeOutcome(GenerationReport& report, int index) {
+    const Job& job = m_jobs[size_t(index)];
+    Outcome outcome;
+    {
+        const std::lock_guard lock(m_mutex);
+        outcome = m_outcomes[size_t(index)];
+    }
+    for (const QString& line : std::as_const(outcome.lines))
+        report.write(line);
+    if (outcome.aborted) {
+        // The company in hand keeps its mark, and so do the later ones.
+        report.write(abortedLine);
+        m_stoppedAt = index;
+        m_abort = true;
+        return;
+    }
+    if (outcome.generated)
+        m_result.generated << outcome.customerBook;
+    else
+        m_result.failed << job.company.company;
+    if (!clearMark(job.company, outcome.generated))
+        report.write(QStringLiteral("*  The mark of ") + job.company.company +
+                     QStringLiteral(" could not be cleared in the company file."));
+    GenerationEvent done = Event(GenerationEvent::Kind::CompanyDone, index, int(m_jobs.size()));
+    done.company = job.company;
+    done.customerBook = outcome.customerBook;
+    if (m_callbacks.event)
+        m_callbacks.event(done);
+}
+
+bool Generation::clearMark(const CompanyRecord& company, bool generated) {
+    if (generated)
+        return m_companies
+            .exec(QStringLiteral("UPDATE Company SET Selected = 0, LastPRBgenerated = ? WHERE ID = ?"),
+                  {m_now.date().toString(Qt::ISODate), company.id})
+            .has_value();
+    return m_companies.exec(QStringLiteral("UPDATE Company SET Selected = 0 WHERE ID = ?"), {company.id}).has_value();
+}
+
+void Generation::removeLaterBooks() {
+    // Workers may have finished companies after the one the run stopped at. The run ends as one
+    // worker would have ended it: those companies keep their marks and get no book this time.
+    for (int i = m_stoppedAt + 1; i < int(m_jobs.size()); ++i) {
+        const std::lock_guard lock(m_mutex);
+        const Outcome& outcome = m_outcomes[size_t(i)];
+        if (m_done[size_t(i)] && outcome.generated)
+            QFile::remove(outcome.customerBook);
+    }
+}
+
+} // namespace
+
+ImportCompany ImportCompanyOf(const CompanyRecord& company) {
+    ImportCompany c;
+    c.id = int(company.id);
+    c.name = company.company;
+    c.pentracCustomerId = company.pentracCustomerId;
+    c.filePrefix = company.filePrefix;
+    c.prpFile = company.prpFile;
+    c.usePrp = company.usePrp;
+    c.useXls = company.useXls;
+    c.xlsFile = company.xlsFile;
+    c.xlsDir = company.xlsDir;
+    c.xlsColumn = company.xlsPentracColumn;
+    c.warehouse = company.warehouse;
+    c.includeLabor = company.includeLabor;
+    c.laborFactor = company.laborFactor;
+    c.burdenRate = company.burdenRate;
+    return c;
+}
+
+GenerationResult RunGeneration(const GenerationRequest& request, const GenerationCallbacks& callbacks) {
+    Generation generation(request, callbacks);
+    return generation.run();
+}
