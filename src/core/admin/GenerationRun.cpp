@@ -357,6 +357,7 @@ void Generation::runCompany(int index, Outcome& outcome) {
     request.company = ImportCompanyOf(company);
     request.company.xlsDir = print.xlsFolder;
     request.procedureMode = true;
+    request.quiet = true;
     request.xlsFlag = company.useXls;
     request.materialRules = plant.rules;
 

@@ -72,7 +72,7 @@ bool ApplyImportPrintSelections(Connection& book, const ImportRequest& request, 
             const QString text = QStringLiteral("Unable to save print settings.");
             run.show(text);
             run.writeLog(QStringLiteral("  ") + text + QStringLiteral(" ") + prpPath);
-            if (!request.procedureMode)
+            if (!request.procedureMode && !request.quiet)
                 prompter().message(text, QStringLiteral("Save Unsuccessful"), Prompter::Icon::Warning);
             return true;
         }

@@ -47,10 +47,10 @@ private:
             m_aborted = true;
         return m_aborted;
     }
-    // A problem with the price file: a message, or in procedure mode only the status (the
+    // A problem with the price file: a message, or for a quiet run only the status (the
     // generation run reports it for the company and goes on with the next).
     void warn(const QString& text, const QString& caption) {
-        if (m_request.procedureMode)
+        if (m_request.quiet)
             status(text);
         else
             prompter().warn(text, caption);
@@ -130,7 +130,7 @@ bool Run::writeBaseBook() {
     if (m_request.materialRules) {
         m_rules = *m_request.materialRules;
     } else {
-        m_rules.setQuiet(m_request.procedureMode);
+        m_rules.setQuiet(m_request.quiet);
         if (!m_rules.open(m_request.matlPath, m_request.password, m_request.plant,
                           [this](const QString& text) { status(text); }))
             return false;

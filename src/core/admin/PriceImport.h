@@ -37,7 +37,10 @@ struct ImportRequest {
     QString defaultBookPath; // the default price book, the last source of a missing print settings file
     QString programVersion;  // "2.2.2"
     ImportCompany company;
-    bool procedureMode = false; // driven by the generation run: no questions and no messages
+    bool procedureMode = false; // driven by the generation run: no questions
+    // No messages either: a problem only ends up as the result's failure (the generation run's
+    // imports run on worker threads, and its report gives the reason).
+    bool quiet = false;
     // The material rules of the plant, read by the caller (the generation run reads them once for
     // every company of the plant); empty: the import reads them from matlPath itself.
     std::shared_ptr<const MaterialRules> materialRules;
