@@ -1,5 +1,6 @@
 #include "admin/ImportPrintSelections.h"
 
+#include "admin/ImportedPart.h"
 #include "admin/PriceImport.h"
 #include "print/CompanyPrintMarks.h"
 #include "print/PrintSettingsFile.h"
@@ -52,30 +53,73 @@ bool MakeMissingPrpFile(const ImportRequest& request, const QString& prpPath) {
     return false;
 }
 
+MarkRun RunOf(const ImportRequest& request, const PrintSelectionsStep& step) {
+    MarkRun run;
+    run.status = step.status;
+    run.aborted = step.aborted;
+    run.log = step.log;
+    run.generating = request.procedureMode;
+    return run;
+}
+
+// The company's print settings file, made when the data folder lacks it; empty when it could not
+// be made (said and logged: the book keeps the marks it has).
+QString ResolvePrpFile(const ImportRequest& request, const CompanyPrintSource& company, const MarkRun& run) {
+    const QString prpPath = CompanyPrpPath(company, request.dataFolder);
+    if (QFileInfo(prpPath).isFile() || MakeMissingPrpFile(request, prpPath))
+        return prpPath;
+    const QString text = QStringLiteral("Unable to save print settings.");
+    run.show(text);
+    run.writeLog(QStringLiteral("  ") + text + QStringLiteral(" ") + prpPath);
+    if (!request.procedureMode && !request.quiet)
+        prompter().message(text, QStringLiteral("Save Unsuccessful"), Prompter::Icon::Warning);
+    return {};
+}
+
 } // namespace
+
+PartMarking MarkImportedParts(QList<ImportedPart>& parts, const ImportRequest& request, const PrintSelectionsStep& step,
+                              QString& failure) {
+    if (request.dataFolder.isEmpty())
+        return PartMarking::Done;
+    const CompanyPrintSource company = SourceOf(request.company);
+    if (!company.usePrp)
+        return PartMarking::NotApplicable;
+    const MarkRun run = RunOf(request, step);
+    const QString prpPath = ResolvePrpFile(request, company, run);
+    if (prpPath.isEmpty())
+        return PartMarking::Done;
+    run.show(settingValues);
+    const auto marks = PrpPartMarks::read(prpPath);
+    if (!marks) {
+        run.writeLog(QStringLiteral("  Print settings not set: ") + marks.error().text.simplified());
+        failure = marks.error().text;
+        return PartMarking::Failed;
+    }
+    for (ImportedPart& part : parts) {
+        const PrpPartMarks::Mark mark = marks->markFor(part.pentracPartName, part.listNo, part.catNo);
+        part.pbInclude = mark.print;
+        if (mark.takesCategory)
+            part.catNo = mark.catNo.toString();
+    }
+    run.show(run.generating ? QStringLiteral("Restore Completed.")
+                            : QStringLiteral(" Restore Completed.  Opening file . . ."));
+    run.writeLog(QStringLiteral("  PRP print settings used from file ") + company.prpFile);
+    return PartMarking::Done;
+}
 
 bool ApplyImportPrintSelections(Connection& book, const ImportRequest& request, const PrintSelectionsStep& step,
                                 QString& failure) {
     if (request.dataFolder.isEmpty())
         return true;
     const CompanyPrintSource company = SourceOf(request.company);
-    MarkRun run;
-    run.status = step.status;
-    run.aborted = step.aborted;
-    run.log = step.log;
-    run.generating = request.procedureMode;
+    const MarkRun run = RunOf(request, step);
 
     MarkOutcome outcome;
     if (company.usePrp) {
-        const QString prpPath = CompanyPrpPath(company, request.dataFolder);
-        if (!QFileInfo(prpPath).isFile() && !MakeMissingPrpFile(request, prpPath)) {
-            const QString text = QStringLiteral("Unable to save print settings.");
-            run.show(text);
-            run.writeLog(QStringLiteral("  ") + text + QStringLiteral(" ") + prpPath);
-            if (!request.procedureMode && !request.quiet)
-                prompter().message(text, QStringLiteral("Save Unsuccessful"), Prompter::Icon::Warning);
+        const QString prpPath = ResolvePrpFile(request, company, run);
+        if (prpPath.isEmpty())
             return true;
-        }
         run.show(settingValues);
         outcome = RestoreCompanyPrintSettings(book, company, request.dataFolder, run);
     } else if (request.xlsFlag && QFileInfo(CompanySpreadsheetPath(company)).isFile()) {

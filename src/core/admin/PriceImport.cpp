@@ -246,6 +246,23 @@ bool Run::readSpreadsheet() {
 }
 
 bool Run::writeBook(Connection& book) {
+    // A book keyed by part names takes the marks of its company's print settings file before
+    // its parts are written; other selections are set in the written book below.
+    bool marked = false;
+    if (m_pentrac) {
+        QString failure;
+        switch (MarkImportedParts(m_parts, m_request, {m_callbacks.status, m_callbacks.aborted, m_callbacks.log},
+                                  failure)) {
+        case PartMarking::Failed:
+            status(failure);
+            return false;
+        case PartMarking::Done:
+            marked = true;
+            break;
+        case PartMarking::NotApplicable:
+            break;
+        }
+    }
     try {
         Transaction transaction(book);
         if (!book.exec(QStringLiteral("DELETE FROM Parts")) || !book.exec(QStringLiteral("DELETE FROM Abbr")))
@@ -296,8 +313,8 @@ bool Run::writeBook(Connection& book) {
             return false;
         copyCategories(book);
         QString failure;
-        if (!ApplyImportPrintSelections(book, m_request, {m_callbacks.status, m_callbacks.aborted, m_callbacks.log},
-                                        failure)) {
+        if (!marked && !ApplyImportPrintSelections(
+                           book, m_request, {m_callbacks.status, m_callbacks.aborted, m_callbacks.log}, failure)) {
             status(failure);
             return false;
         }

@@ -97,28 +97,12 @@ bool HasKey(const QVariant& value) {
     return !FieldText(value).isEmpty();
 }
 
-struct PrpRow {
-    bool print = false;
-    QVariant catNo;
-};
-
 enum PrpField { PrpListno, PrpPentrac, PrpPrint, PrpCatNo, PrpPartNo };
 const QStringList prpFields{QStringLiteral("Listno"), QStringLiteral("PentracPartName"), QStringLiteral("PBinclude"),
                             QStringLiteral("CatNo"), QStringLiteral("PartNo")};
 
 MarkOutcome RestoreByPartNames(Connection& book, const DataSet& prp, const MarkRun& run) {
-    // The first row of each name and list number, as a look-up in the file would find it.
-    QHash<QString, PrpRow> byPentrac;
-    QHash<QString, PrpRow> byListno;
-    for (qsizetype row = 0; row < prp.recordCount(); ++row) {
-        const PrpRow entry{FieldBool(prp.valueAt(row, PrpPrint)), prp.valueAt(row, PrpCatNo)};
-        if (const QVariant name = prp.valueAt(row, PrpPentrac); HasKey(name) && !byPentrac.contains(FieldRawText(name)))
-            byPentrac.insert(FieldRawText(name), entry);
-        if (const QVariant listno = prp.valueAt(row, PrpListno);
-            HasKey(listno) && !byListno.contains(FieldRawText(listno)))
-            byListno.insert(FieldRawText(listno), entry);
-    }
-
+    const PrpPartMarks marks = PrpPartMarks::fromRows(prp);
     DataSet parts(&book);
     enum { Id, Pentrac, Listno, CatNo, Print };
     if (auto read = parts.open(
@@ -138,22 +122,12 @@ MarkOutcome RestoreByPartNames(Connection& book, const DataSet& prp, const MarkR
         if (row % MarkProgressEvery == 0)
             run.show(CheckingText(lead, row + 1, total));
         ++result.examined;
-        const PrpRow* match = nullptr;
-        if (const QVariant name = parts.valueAt(row, Pentrac); HasKey(name)) {
-            const auto found = byPentrac.constFind(FieldRawText(name));
-            match = found != byPentrac.cend() ? &found.value() : nullptr;
-        }
-        if (match == nullptr) {
-            if (const QVariant listno = parts.valueAt(row, Listno); HasKey(listno)) {
-                const auto found = byListno.constFind(FieldRawText(listno));
-                match = found != byListno.cend() ? &found.value() : nullptr;
-            }
-        }
-        const bool print = match != nullptr && match->print;
         QVariant catNo = parts.valueAt(row, CatNo);
-        const bool carryCategory = match != nullptr && LeadingInt(FieldRawText(catNo)) == 0 && HasKey(match->catNo);
+        const PrpPartMarks::Mark mark = marks.markFor(parts.valueAt(row, Pentrac), parts.valueAt(row, Listno), catNo);
+        const bool print = mark.print;
+        const bool carryCategory = mark.takesCategory;
         if (carryCategory)
-            catNo = match->catNo;
+            catNo = mark.catNo;
         const bool printChanged =
             (parts.valueAt(row, Print).toLongLong() != 0) != print || parts.valueAt(row, Print).isNull();
         if (!printChanged && !carryCategory)
@@ -314,16 +288,17 @@ MarkOutcome SavePrintSettings(const DataSet& view, const QString& prpPath, const
     return result;
 }
 
-MarkOutcome RestorePrintSettings(Connection& book, const QString& prpPath, const MarkRun& run) {
+namespace {
+
+// The rows of a PRP file, opened read-only.
+std::expected<void, MarkFailure> ReadPrpRows(const QString& prpPath, Connection& prp, DataSet& rows) {
     if (!QFileInfo(prpPath).isFile())
         return std::unexpected(
             Failure(QStringLiteral("Saved file does not exist"), QStringLiteral("Can Not Continue")));
-    Connection prp;
     if (auto opened = OpenReadOnly(prp, prpPath); !opened)
         return std::unexpected(Failure(QStringLiteral("The print settings file ") + prpPath +
                                            QStringLiteral(" could not be opened:\r\n") + opened.error(),
                                        cannotSet));
-    DataSet rows(&prp);
     if (prp.columnNames(QStringLiteral("parts")).isEmpty() ||
         !rows.open(SelectFieldsSql(prp, QStringLiteral("parts"), prpFields)))
         return std::unexpected(Failure(QStringLiteral("The print settings file ") + prpPath +
@@ -332,6 +307,59 @@ MarkOutcome RestorePrintSettings(Connection& book, const QString& prpPath, const
     if (rows.isEmpty())
         return std::unexpected(
             Failure(QStringLiteral("Saved file ") + prpPath + QStringLiteral(" contains no settings."), cannotSet));
+    return {};
+}
+
+} // namespace
+
+std::expected<PrpPartMarks, MarkFailure> PrpPartMarks::read(const QString& prpPath) {
+    Connection prp;
+    DataSet rows(&prp);
+    if (auto read = ReadPrpRows(prpPath, prp, rows); !read)
+        return std::unexpected(read.error());
+    return fromRows(rows);
+}
+
+PrpPartMarks PrpPartMarks::fromRows(const DataSet& prp) {
+    PrpPartMarks marks;
+    for (qsizetype row = 0; row < prp.recordCount(); ++row) {
+        const Row entry{FieldBool(prp.valueAt(row, PrpPrint)), prp.valueAt(row, PrpCatNo)};
+        if (const QVariant name = prp.valueAt(row, PrpPentrac);
+            HasKey(name) && !marks.m_byPentrac.contains(FieldRawText(name)))
+            marks.m_byPentrac.insert(FieldRawText(name), entry);
+        if (const QVariant listno = prp.valueAt(row, PrpListno);
+            HasKey(listno) && !marks.m_byListno.contains(FieldRawText(listno)))
+            marks.m_byListno.insert(FieldRawText(listno), entry);
+    }
+    return marks;
+}
+
+PrpPartMarks::Mark PrpPartMarks::markFor(const QVariant& pentracPartName, const QVariant& listNo,
+                                         const QVariant& catNo) const {
+    const Row* match = nullptr;
+    if (HasKey(pentracPartName)) {
+        const auto found = m_byPentrac.constFind(FieldRawText(pentracPartName));
+        match = found != m_byPentrac.cend() ? &found.value() : nullptr;
+    }
+    if (match == nullptr && HasKey(listNo)) {
+        const auto found = m_byListno.constFind(FieldRawText(listNo));
+        match = found != m_byListno.cend() ? &found.value() : nullptr;
+    }
+    Mark mark;
+    if (match == nullptr)
+        return mark;
+    mark.print = match->print;
+    mark.takesCategory = LeadingInt(FieldRawText(catNo)) == 0 && HasKey(match->catNo);
+    if (mark.takesCategory)
+        mark.catNo = match->catNo;
+    return mark;
+}
+
+MarkOutcome RestorePrintSettings(Connection& book, const QString& prpPath, const MarkRun& run) {
+    Connection prp;
+    DataSet rows(&prp);
+    if (auto read = ReadPrpRows(prpPath, prp, rows); !read)
+        return std::unexpected(read.error());
 
     MarkOutcome outcome;
     try {

@@ -2,8 +2,12 @@
 
 #include "print/PrintMarks.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+
+#include <expected>
 
 class Connection;
 class DataSet;
@@ -55,3 +59,30 @@ MarkOutcome SavePrintSettings(const DataSet& view, const QString& prpPath, const
 // integer 0), every other part loses its mark. Other books mark the parts whose Partno a row names.
 // One transaction: an error or an abort leaves the book as it was.
 MarkOutcome RestorePrintSettings(Connection& book, const QString& prpPath, const MarkRun& run = {});
+
+// The marks a PRP file gives the parts of a book keyed by Pentrac part names, read once and asked
+// part by part: what RestorePrintSettings writes into such a book, for a caller that still holds
+// its parts in memory (the import sets them before it writes the book).
+class PrpPartMarks {
+public:
+    struct Mark {
+        bool print = false;
+        bool takesCategory = false; // the part's category (leading integer 0) becomes the file's
+        QVariant catNo;
+    };
+
+    // The file's rows; the failure is RestorePrintSettings's for a missing, unreadable or empty file.
+    static std::expected<PrpPartMarks, MarkFailure> read(const QString& prpPath);
+    static PrpPartMarks fromRows(const DataSet& prp);
+
+    // A part is found by its part name, else by its list number (the first row of each counts).
+    Mark markFor(const QVariant& pentracPartName, const QVariant& listNo, const QVariant& catNo) const;
+
+private:
+    struct Row {
+        bool print = false;
+        QVariant catNo;
+    };
+    QHash<QString, Row> m_byPentrac;
+    QHash<QString, Row> m_byListno;
+};

@@ -8,6 +8,7 @@
 #include "engine/Connection.h"
 #include "engine/DataSet.h"
 #include "engine/SchemaFiles.h"
+#include "print/PrintSettingsFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -576,6 +577,44 @@ private Q_SLOTS:
         QCOMPARE(m_env->prompter().last().text, QStringLiteral("Unable to save print settings."));
         QCOMPARE(printed(result.targetPath), QStringList{});
         QVERIFY(!QFile::exists(data + QStringLiteral("third.prp")));
+    }
+
+    // The marks set on the parts before they are written are the marks the restore of the same
+    // print settings file sets in the written book, part for part (categories carried included).
+    void marksBeforeWritingEqualTheRestore() {
+        DemoOptions options;
+        options.parts = 400;
+        options.companies = 1;
+        options.password = password;
+        const QString demo = m_env->root() + QStringLiteral("demo/");
+        QVERIFY(DemoData::writeAll(demo, options).has_value());
+        const DemoCompany company = DemoData::companies(options, DemoData::catalog(options)).first();
+        ImportRequest r = request(demo + company.priceFileName(), demo + QStringLiteral("Matl.mdb"));
+        r.plant = company.warehouse;
+        r.dataFolder = demo;
+        r.company.usePrp = true;
+        r.company.prpFile = QStringLiteral("PRBprint.prp");
+        const ImportResult marked = RunPriceImport(r);
+        QVERIFY2(marked.created, qPrintable(marked.failure));
+
+        r.dataFolder.clear(); // no selections: the import's own marks, then the restore
+        r.targetName = QStringLiteral("Restored-Base.prb");
+        const ImportResult plain = RunPriceImport(r);
+        QVERIFY2(plain.created, qPrintable(plain.failure));
+        {
+            Connection book;
+            QVERIFY(book.open(plain.targetPath, password).has_value());
+            const MarkOutcome restored = RestorePrintSettings(book, demo + QStringLiteral("PRBprint.prp"));
+            QVERIFY2(restored.has_value(), restored ? "" : qPrintable(restored.error().text));
+            QVERIFY(restored->changed > 0);
+        }
+        const QString marks = QStringLiteral("SELECT ID, PentracPartName, PBinclude, CatNo FROM Parts ORDER BY ID");
+        const QList<QVariantMap> expected = BookRows(plain.targetPath, marks);
+        QCOMPARE(BookRows(marked.targetPath, marks), expected);
+        qsizetype printed = 0;
+        for (const QVariantMap& row : expected)
+            printed += row.value(QStringLiteral("PBinclude")).toInt();
+        QVERIFY(printed > 0 && printed < expected.size());
     }
 };
 
