@@ -106,7 +106,6 @@ private:
     void writeOutcomes(GenerationReport& report, bool finished);
     void writeOutcome(GenerationReport& report, int index);
     bool clearMark(const CompanyRecord& company, bool generated);
-    void removeLaterBooks();
 
     const GenerationRequest& m_request;
     const GenerationCallbacks& m_callbacks;
@@ -125,8 +124,8 @@ private:
     std::vector<GenerationEvent> m_events;
     int m_running = 0;
 
-    int m_written = 0;    // outcomes in the report, in name order (calling thread only)
-    int m_stoppedAt = -1; // the company the report ends at after an abort
+    int m_written = 0;       // outcomes in the report, in name order (calling thread only)
+    bool m_cutShort = false; // a company was aborted in hand or never started
 };
 
 GenerationResult Generation::run() {
@@ -195,8 +194,8 @@ GenerationResult Generation::run() {
         thread.join();
     deliverEvents();
     writeOutcomes(report, true);
-    if (m_stoppedAt >= 0) {
-        removeLaterBooks();
+    if (m_cutShort) {
+        report.write(abortedLine);
         m_result.outcome = GenerationResult::Outcome::Aborted;
     }
     if (!report.ok() && m_result.failure.isEmpty())
@@ -416,12 +415,7 @@ bool Generation::makeCustomerBook(int index, const ImportResult& imported, Outco
         outcome.failed = true;
         return false;
     }
-    if (m_abort) {
-        // Abort came while the book was finished: it is not counted, as if it had not been made.
-        QFile::remove(job.customerBook);
-        outcome.aborted = true;
-        return false;
-    }
+    // A book that was put in place is complete: an abort from now on leaves it and reports it.
     outcome.lines << QStringLiteral("  ") + QDir::toNativeSeparators(job.customerBook) +
                          QStringLiteral(" : New PRB file created with ") + QString::number(written->parts) +
                          QStringLiteral(" items.");
@@ -443,6 +437,7 @@ void Generation::post(GenerationEvent event) {
         }
     }
     m_events.push_back(std::move(event));
+    m_changed.notify_all();
 }
 
 void Generation::deliverEvents() {
@@ -458,25 +453,22 @@ void Generation::deliverEvents() {
 }
 
 void Generation::writeOutcomes(GenerationReport& report, bool finished) {
-    while (m_stoppedAt < 0 && m_written < int(m_jobs.size())) {
+    while (m_written < int(m_jobs.size())) {
         bool done = false;
         {
             const std::lock_guard lock(m_mutex);
             done = m_done[size_t(m_written)];
         }
-        if (!done) {
-            // After the workers ended, a company not done was never started: the run was aborted
-            // before it, as one worker would have been while taking it up.
-            if (!finished)
-                return;
-            report.write(abortedLine);
-            m_stoppedAt = m_written;
-            m_abort = true;
-            return;
+        if (done) {
+            writeOutcome(report, m_written);
+        } else if (finished) {
+            // The workers have ended: this company was never taken up, as after an abort one
+            // worker would not have either. It keeps its mark.
+            m_cutShort = true;
+        } else {
+            return; // the report goes on in name order once this company is done
         }
-        writeOutcome(report, m_written);
-        if (m_stoppedAt < 0)
-            ++m_written;
+        ++m_written;
     }
 }
 
@@ -490,9 +482,9 @@ void Generation::writeOutcome(GenerationReport& report, int index) {
     for (const QString& line : std::as_const(outcome.lines))
         report.write(line);
     if (outcome.aborted) {
-        // The company in hand keeps its mark, and so do the later ones.
-        report.write(abortedLine);
-        m_stoppedAt = index;
+        // The company in hand keeps its mark (and its book of an earlier run, if any); the others
+        // stop at their next item. Companies another worker had finished meanwhile are reported.
+        m_cutShort = true;
         m_abort = true;
         return;
     }
@@ -517,17 +509,6 @@ bool Generation::clearMark(const CompanyRecord& company, bool generated) {
                   {m_now.date().toString(Qt::ISODate), company.id})
             .has_value();
     return m_companies.exec(QStringLiteral("UPDATE Company SET Selected = 0 WHERE ID = ?"), {company.id}).has_value();
-}
-
-void Generation::removeLaterBooks() {
-    // Workers may have finished companies after the one the run stopped at. The run ends as one
-    // worker would have ended it: those companies keep their marks and get no book this time.
-    for (int i = m_stoppedAt + 1; i < int(m_jobs.size()); ++i) {
-        const std::lock_guard lock(m_mutex);
-        const Outcome& outcome = m_outcomes[size_t(i)];
-        if (m_done[size_t(i)] && outcome.generated)
-            QFile::remove(outcome.customerBook);
-    }
 }
 
 } // namespace

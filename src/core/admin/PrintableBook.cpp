@@ -16,6 +16,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <optional>
+
 namespace {
 
 constexpr int progressEvery = 100;
@@ -86,8 +88,69 @@ QVariant CopiedValue(const QString& field, const QVariant& value) {
     return value;
 }
 
-std::expected<void, PrintableBookError> CopyParts(const PrintableBookRequest& request, DataSet& parts,
-                                                  Connection& target, PrintableBookResult& result) {
+// How a copied value is converted, by the field's rule (see CopiedValue).
+QString CopiedExpression(const QString& field) {
+    const QString quoted = Connection::quoteIdentifier(field);
+    if (field == QLatin1String("TechSpecURLavail") || field == QLatin1String("PBinclude"))
+        return QStringLiteral("copied_bool(") + quoted + QLatin1Char(')');
+    if (field == QLatin1String("PNGroupName"))
+        return QStringLiteral("copied_text(") + quoted + QLatin1Char(')');
+    if (field == QLatin1String("Multiplier"))
+        return QStringLiteral("copied_float(") + quoted + QLatin1Char(')');
+    return quoted;
+}
+
+// The parts copied inside the engine: the source file attached to the new book and one INSERT ...
+// SELECT whose values go through the same conversions as the copy row by row. Empty when the
+// source cannot be attached (not a keyed file, or it has changes of its own not yet committed):
+// the caller copies row by row.
+std::optional<std::expected<void, PrintableBookError>>
+CopyPartsInEngine(const PrintableBookRequest& request, Connection& target, PrintableBookResult& result) {
+    if (request.source->inTransaction() || request.source->path() == QLatin1String(":memory:"))
+        return std::nullopt;
+    const QStringList fields = CopiedFields(request.source->columnNames(QStringLiteral("Parts")));
+    if (!target.addValueFunction(QStringLiteral("copied_bool"),
+                                 [](const QVariant& v) { return QVariant(FieldBool(v) ? 1 : 0); }) ||
+        !target.addValueFunction(QStringLiteral("copied_text"),
+                                 [](const QVariant& v) { return QVariant(FieldRawText(v)); }) ||
+        !target.addValueFunction(QStringLiteral("copied_float"),
+                                 [](const QVariant& v) { return QVariant(FieldFloat(v)); }) ||
+        !target.attachKeyedFile(request.source->path(), request.password, QStringLiteral("source")))
+        return std::nullopt;
+    QStringList quoted, values;
+    for (const QString& field : fields) {
+        quoted << Connection::quoteIdentifier(field);
+        values << CopiedExpression(field);
+    }
+    if (Aborted(request))
+        return std::unexpected(PrintableBookError::Aborted);
+    std::expected<void, PrintableBookError> copied;
+    const auto inserted =
+        target.exec(QStringLiteral("INSERT INTO main.Parts (") + quoted.join(QStringLiteral(", ")) +
+                        QStringLiteral(") SELECT ") + values.join(QStringLiteral(", ")) +
+                        QStringLiteral(" FROM source.parts WHERE PBinclude") + request.extraCondition.text,
+                    request.extraCondition.params);
+    if (!inserted)
+        copied = std::unexpected(PrintableBookError::WriteFailed);
+    else
+        result.parts = *inserted;
+    (void)target.detachFile(QStringLiteral("source"));
+    if (copied && Aborted(request))
+        return std::unexpected(PrintableBookError::Aborted);
+    if (copied)
+        Progress(request, QStringLiteral(" Copying data:  "), result.parts, result.parts);
+    return copied;
+}
+
+std::expected<void, PrintableBookError> CopyParts(const PrintableBookRequest& request, Connection& target,
+                                                  PrintableBookResult& result) {
+    if (!target.exec(QStringLiteral("DELETE FROM Parts")))
+        return std::unexpected(PrintableBookError::WriteFailed);
+    if (auto copied = CopyPartsInEngine(request, target, result))
+        return *copied;
+    DataSet parts(request.source);
+    if (!parts.open(PrintableSql(request.extraCondition), request.extraCondition.params))
+        return std::unexpected(PrintableBookError::WriteFailed);
     const QStringList fields = CopiedFields(request.source->columnNames(QStringLiteral("Parts")));
     QStringList quoted;
     std::vector<int> columns;
@@ -101,8 +164,6 @@ std::expected<void, PrintableBookError> CopyParts(const PrintableBookRequest& re
     const QString insert = QStringLiteral("INSERT INTO Parts (") + quoted.join(QStringLiteral(", ")) +
                            QStringLiteral(") VALUES (") + QStringList(fields.size(), QStringLiteral("?")).join(u',') +
                            QLatin1Char(')');
-    if (!target.exec(QStringLiteral("DELETE FROM Parts")))
-        return std::unexpected(PrintableBookError::WriteFailed);
     const qsizetype total = parts.recordCount();
     QVariantList values;
     values.reserve(fields.size());
@@ -186,8 +247,9 @@ std::expected<PrintableBookResult, PrintableBookError> WritePrintableBook(const 
         return std::unexpected(PrintableBookError::WriteFailed);
     if (!HasColumn(request.source->columnNames(QStringLiteral("Parts")), QStringLiteral("Desc_Spanish")))
         return std::unexpected(PrintableBookError::OldBase);
-    DataSet parts(request.source);
-    if (!parts.open(PrintableSql(request.extraCondition), request.extraCondition.params))
+    if (!request.source->exec(QStringLiteral("SELECT 1 FROM parts WHERE PBinclude") + request.extraCondition.text +
+                                  QStringLiteral(" LIMIT 0"),
+                              request.extraCondition.params))
         return std::unexpected(PrintableBookError::WriteFailed);
 
     const QString temporary = TemporarySibling(request.targetPath);
@@ -206,7 +268,7 @@ std::expected<PrintableBookResult, PrintableBookError> WritePrintableBook(const 
             try {
                 // One transaction: the new book is written in one go and never seen half-done.
                 Transaction transaction(target);
-                written = CopyParts(request, parts, target, result);
+                written = CopyParts(request, target, result);
                 if (written)
                     written = WriteHeader(request, target);
                 if (written)
@@ -218,6 +280,9 @@ std::expected<PrintableBookResult, PrintableBookError> WritePrintableBook(const 
             }
         }
     }
+    // The last moment an abort can keep an older book of the same name: it is replaced only now.
+    if (written && Aborted(request))
+        written = std::unexpected(PrintableBookError::Aborted);
     if (written && !ReplaceFile(temporary, request.targetPath))
         written = std::unexpected(PrintableBookError::WriteFailed);
     if (!written) {

@@ -42,15 +42,16 @@ QString IsoText(const QDateTime& value) {
                                                    : QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
 }
 
-// Binds one value; the error text is empty on success.
-QString BindValue(sqlite3_stmt* stmt, int index, const QVariant& value) {
+// Stores one value as the engine keeps it, through a sink that is a statement's parameter or a
+// function's result; the error text is empty on success.
+template <typename Sink> QString StoreValue(const QVariant& value, Sink& sink) {
     int rc = SQLITE_OK;
     if (!value.isValid() || value.isNull()) {
-        rc = sqlite3_bind_null(stmt, index);
+        rc = sink.null();
     } else {
         switch (value.typeId()) {
         case QMetaType::Bool:
-            rc = sqlite3_bind_int64(stmt, index, value.toBool() ? 1 : 0);
+            rc = sink.integer(value.toBool() ? 1 : 0);
             break;
         case QMetaType::Int:
         case QMetaType::UInt:
@@ -61,55 +62,110 @@ QString BindValue(sqlite3_stmt* stmt, int index, const QVariant& value) {
         case QMetaType::Char:
         case QMetaType::SChar:
         case QMetaType::UChar:
-            rc = sqlite3_bind_int64(stmt, index, value.toLongLong());
+            rc = sink.integer(value.toLongLong());
             break;
         case QMetaType::ULong:
         case QMetaType::ULongLong: {
             const qulonglong v = value.toULongLong();
-            rc = v > qulonglong(std::numeric_limits<qint64>::max()) ? sqlite3_bind_double(stmt, index, double(v))
-                                                                    : sqlite3_bind_int64(stmt, index, qint64(v));
+            rc = v > qulonglong(std::numeric_limits<qint64>::max()) ? sink.real(double(v)) : sink.integer(qint64(v));
             break;
         }
         case QMetaType::Double:
         case QMetaType::Float:
-            rc = sqlite3_bind_double(stmt, index, value.toDouble());
+            rc = sink.real(value.toDouble());
             break;
-        case QMetaType::QByteArray: {
-            const QByteArray bytes = value.toByteArray();
-            rc = sqlite3_bind_blob64(stmt, index, bytes.constData(), sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT);
+        case QMetaType::QByteArray:
+            rc = sink.blob(value.toByteArray());
             break;
-        }
         case QMetaType::QDate: {
             const QDate date = value.toDate();
-            rc = date.isValid() ? sqlite3_bind_text(stmt, index, date.toString(Qt::ISODate).toUtf8().constData(), -1,
-                                                    SQLITE_TRANSIENT)
-                                : sqlite3_bind_null(stmt, index);
+            rc = date.isValid() ? sink.text(date.toString(Qt::ISODate)) : sink.null();
             break;
         }
         case QMetaType::QDateTime: {
             const QDateTime dateTime = value.toDateTime();
-            rc = dateTime.isValid()
-                     ? sqlite3_bind_text(stmt, index, IsoText(dateTime).toUtf8().constData(), -1, SQLITE_TRANSIENT)
-                     : sqlite3_bind_null(stmt, index);
+            rc = dateTime.isValid() ? sink.text(IsoText(dateTime)) : sink.null();
             break;
         }
         case QMetaType::QTime: {
             const QTime time = value.toTime();
-            rc = time.isValid() ? sqlite3_bind_text(stmt, index, time.toString(Qt::ISODate).toUtf8().constData(), -1,
-                                                    SQLITE_TRANSIENT)
-                                : sqlite3_bind_null(stmt, index);
+            rc = time.isValid() ? sink.text(time.toString(Qt::ISODate)) : sink.null();
             break;
         }
         default: {
             if (value.typeId() != QMetaType::QString && !value.canConvert<QString>())
                 return QStringLiteral("Unsupported parameter type %1").arg(QString::fromLatin1(value.typeName()));
-            const QString text = value.toString();
-            rc = sqlite3_bind_text16(stmt, index, text.utf16(), int(text.size() * 2), SQLITE_TRANSIENT);
+            rc = sink.text(value.toString());
             break;
         }
         }
     }
     return rc == SQLITE_OK ? QString() : QString::fromUtf8(sqlite3_errstr(rc));
+}
+
+struct ParameterSink {
+    sqlite3_stmt* stmt;
+    int index;
+    int null() { return sqlite3_bind_null(stmt, index); }
+    int integer(qint64 v) { return sqlite3_bind_int64(stmt, index, v); }
+    int real(double v) { return sqlite3_bind_double(stmt, index, v); }
+    int blob(const QByteArray& bytes) {
+        return sqlite3_bind_blob64(stmt, index, bytes.constData(), sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT);
+    }
+    int text(const QString& text) {
+        return sqlite3_bind_text16(stmt, index, text.utf16(), int(text.size() * 2), SQLITE_TRANSIENT);
+    }
+};
+
+struct ResultSink {
+    sqlite3_context* context;
+    int null() { return sqlite3_result_null(context), SQLITE_OK; }
+    int integer(qint64 v) { return sqlite3_result_int64(context, v), SQLITE_OK; }
+    int real(double v) { return sqlite3_result_double(context, v), SQLITE_OK; }
+    int blob(const QByteArray& bytes) {
+        return sqlite3_result_blob64(context, bytes.constData(), sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT),
+               SQLITE_OK;
+    }
+    int text(const QString& text) {
+        return sqlite3_result_text16(context, text.utf16(), int(text.size() * 2), SQLITE_TRANSIENT), SQLITE_OK;
+    }
+};
+
+// Binds one value; the error text is empty on success.
+QString BindValue(sqlite3_stmt* stmt, int index, const QVariant& value) {
+    ParameterSink sink{stmt, index};
+    return StoreValue(value, sink);
+}
+
+// A function argument as a data set reads the same value from a row.
+QVariant ArgumentValue(sqlite3_value* value) {
+    switch (sqlite3_value_type(value)) {
+    case SQLITE_INTEGER:
+        return QVariant(qint64(sqlite3_value_int64(value)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_value_double(value));
+    case SQLITE_TEXT:
+        return QVariant(
+            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(value)), sqlite3_value_bytes(value)));
+    case SQLITE_BLOB:
+        return QVariant(QByteArray(static_cast<const char*>(sqlite3_value_blob(value)), sqlite3_value_bytes(value)));
+    default:
+        return QVariant();
+    }
+}
+
+using ValueFunction = std::function<QVariant(const QVariant&)>;
+
+void CallValueFunction(sqlite3_context* context, int, sqlite3_value** arguments) {
+    const auto* function = static_cast<const ValueFunction*>(sqlite3_user_data(context));
+    ResultSink sink{context};
+    const QString error = StoreValue((*function)(ArgumentValue(arguments[0])), sink);
+    if (!error.isEmpty())
+        sqlite3_result_error(context, error.toUtf8().constData(), -1);
+}
+
+void DeleteValueFunction(void* function) {
+    delete static_cast<ValueFunction*>(function);
 }
 
 QVariant ColumnValue(sqlite3_stmt* stmt, int column) {
@@ -552,4 +608,60 @@ void Connection::attach(DataSet* dataSet) {
 
 void Connection::detach(DataSet* dataSet) {
     m_dataSets.removeAll(dataSet);
+}
+
+std::expected<void, DbError> Connection::addValueFunction(const QString& name,
+                                                          std::function<QVariant(const QVariant&)> function) {
+    if (m_db == nullptr)
+        return std::unexpected(DbError{DbErrorKind::Usage, SQLITE_MISUSE, QStringLiteral("No open database"), {}});
+    auto* data = new ValueFunction(std::move(function));
+    const int rc = sqlite3_create_function_v2(m_db, name.toUtf8().constData(), 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                              data, CallValueFunction, nullptr, nullptr, DeleteValueFunction);
+    if (rc != SQLITE_OK)
+        return std::unexpected(engineError(rc, {}));
+    return {};
+}
+
+std::expected<void, DbError> Connection::attachKeyedFile(const QString& path, const QString& password,
+                                                         const QString& schema) {
+    const auto failure = [&](int rc, const QString& text) {
+        return std::unexpected(DbError{DbErrorKind::Engine, rc, text + QStringLiteral(": ") + path, {}});
+    };
+    if (m_db == nullptr)
+        return failure(SQLITE_MISUSE, QStringLiteral("No open database to attach to"));
+    const QByteArray salt = KeyDerivation::saltOfFile(path);
+    if (salt.isEmpty() || password.isEmpty())
+        return failure(SQLITE_NOTADB, QStringLiteral("Not a keyed database file"));
+    const KeyDerivation::Secret key = KeyDerivation::rawKeyText(password.toUtf8(), salt);
+    if (key.isEmpty())
+        return failure(SQLITE_NOTADB, QStringLiteral("No key for the file"));
+    const QByteArray sql = QStringLiteral("ATTACH DATABASE ? AS %1 KEY ?").arg(quoteIdentifier(schema)).toUtf8();
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(m_db, sql.constData(), -1, &stmt, nullptr);
+    if (rc == SQLITE_OK) {
+        const QByteArray file = QFile::encodeName(path);
+        sqlite3_bind_text(stmt, 1, file.constData(), int(file.size()), SQLITE_TRANSIENT);
+        // The key text is bound straight from the wiped buffer; the engine copies it and wipes its copy.
+        sqlite3_bind_text(stmt, 2, key.data(), int(key.size()), SQLITE_TRANSIENT);
+        rc = sqlite3_step(stmt);
+        if (rc == SQLITE_DONE)
+            rc = SQLITE_OK;
+    }
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_OK)
+        return std::unexpected(engineError(rc, QString::fromUtf8(sql)));
+    // A wrong key shows only when a page is read.
+    if (auto check = scalar(QStringLiteral("SELECT count(*) FROM %1.sqlite_master").arg(quoteIdentifier(schema)));
+        !check) {
+        (void)detachFile(schema);
+        return std::unexpected(check.error());
+    }
+    return {};
+}
+
+std::expected<void, DbError> Connection::detachFile(const QString& schema) {
+    auto done = exec(QStringLiteral("DETACH DATABASE ") + quoteIdentifier(schema));
+    if (!done)
+        return std::unexpected(done.error());
+    return {};
 }

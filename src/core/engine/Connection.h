@@ -10,6 +10,7 @@
 #include <QVariantMap>
 
 #include <expected>
+#include <functional>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -67,6 +68,17 @@ public:
     QStringList tableNames() const;
     // Column names of a table in their declared order; empty when the table does not exist.
     QStringList columnNames(const QString& table) const;
+
+    // Attaches another keyed file of the database password under the schema name (statements
+    // then name its tables "schema.table"), with its cached key. Plain and Jet files cannot be
+    // attached: the caller reads them through a connection of their own.
+    std::expected<void, DbError> attachKeyedFile(const QString& path, const QString& password, const QString& schema);
+    std::expected<void, DbError> detachFile(const QString& schema);
+
+    // A function of one argument for the statements of this connection: it is given the value as
+    // a data set reads it, and its result is stored as a parameter with that value would be.
+    std::expected<void, DbError> addValueFunction(const QString& name,
+                                                  std::function<QVariant(const QVariant&)> function);
 
     // SQL text for an identifier: double-quoted, with embedded quotes doubled.
     static QString quoteIdentifier(const QString& name);

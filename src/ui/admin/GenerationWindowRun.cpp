@@ -39,9 +39,10 @@ bool AskAboutOldFiles(const QStringList& oldFiles) {
 void ShowEvent(TfrmPRBImport& import, const GenerationEvent& event) {
     switch (event.kind) {
     case GenerationEvent::Kind::CompanyStarted:
-        import.setWindowTitle(QStringLiteral("PRB creation, Customer %1 of %2").arg(event.index + 1).arg(event.count));
         import.selectPlant(event.company.warehouse.trimmed());
+        import.setTargetName(event.baseBook);
         import.labelChecklist(ImportCompanyOf(event.company), event.sourceFile, event.customerBook);
+        import.setWindowTitle(QStringLiteral("PRB creation, Customer %1 of %2").arg(event.index + 1).arg(event.count));
         import.showGenerationStep(0);
         break;
     case GenerationEvent::Kind::Step:

@@ -50,6 +50,7 @@ TfrmPRBImport::~TfrmPRBImport() = default;
 void TfrmPRBImport::buildControls() {
     auto* layout = new QVBoxLayout(this);
     auto* columns = new QHBoxLayout;
+    m_columns = columns;
     layout->addLayout(columns, 1);
 
     // Source: folder tree and the price files in the chosen folder.
@@ -85,6 +86,7 @@ void TfrmPRBImport::buildControls() {
     auto* settings = new QVBoxLayout;
     columns->addLayout(settings, 1);
     auto* kinds = Named(new QGroupBox(QStringLiteral("Source file")), "grbSourceKind");
+    m_sourceKinds = kinds;
     auto* kindLayout = new QVBoxLayout(kinds);
     m_fixedColumn = Named(new QRadioButton(QStringLiteral("Fixed Column file")), "rdoFixedColumn");
     m_xls = Named(new QRadioButton(QStringLiteral("XLS file")), "rdoXLS");
@@ -464,13 +466,21 @@ void TfrmPRBImport::enterProcedureMode() {
     m_procedureMode = true;
     for (QWidget* w : std::initializer_list<QWidget*>{m_sourceLabel, m_folders, m_folderLabel, m_files, m_importButton})
         w->setVisible(false);
+    // Text price lists only; the window shows the settings and the checklist of the company in hand.
+    m_fixedColumn->setChecked(true);
+    m_sourceKinds->setVisible(false);
+    m_columns->setStretch(0, 0);
     m_procedures->setVisible(true);
     m_plantBox->setEnabled(false);
     m_laborGroup->setEnabled(false);
     m_target->setEnabled(false);
     m_exitButton->setText(QStringLiteral("Abort"));
-    setMinimumHeight(400);
-    resize(width(), 400);
+    setMinimumSize(0, 0);
+    resize(520, sizeHint().height());
+}
+
+void TfrmPRBImport::setTargetName(const QString& name) {
+    m_target->setText(name);
 }
 
 void TfrmPRBImport::selectPlant(const QString& warehouse) {
@@ -481,6 +491,10 @@ void TfrmPRBImport::selectPlant(const QString& warehouse) {
             return;
         }
     }
+    // A warehouse the list does not offer is shown as it is, not as the plant shown before.
+    m_plantBox->addItem(warehouse);
+    m_plantBox->setCurrentIndex(m_plantBox->count() - 1);
+    m_plant = warehouse;
 }
 
 void TfrmPRBImport::labelChecklist(const ImportCompany& company, const QString& sourceFile,

@@ -11,6 +11,7 @@ class QCheckBox;
 class QComboBox;
 class QFileSystemModel;
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -31,6 +32,7 @@ public:
     // Procedure mode (the generation run).
     void enterProcedureMode();
     void selectPlant(const QString& warehouse);
+    void setTargetName(const QString& name);
     void labelChecklist(const ImportCompany& company, const QString& sourceFile, const QString& newBookPath);
     void showGenerationStep(int step);
     void setStatusText(const QString& text);
@@ -63,6 +65,8 @@ private:
     ImportRequest request(const QString& sourcePath) const;
     bool doImport(const QString& sourcePath);
 
+    QHBoxLayout* m_columns = nullptr;
+    QGroupBox* m_sourceKinds = nullptr;
     QTreeView* m_folders = nullptr;
     QFileSystemModel* m_folderModel = nullptr;
     QListWidget* m_files = nullptr;

@@ -249,14 +249,29 @@ private Q_SLOTS:
         QTest::newRow("one worker") << 1;
         QTest::newRow("two workers") << 2;
     }
-    // Abort while the second company is in hand: the report ends with the abort, that company and
+    // Abort as the second company is taken up: the report ends with the abort, that company and
     // the later ones keep their marks, and no book is left half written or under a temporary name.
     void abortLeavesNoHalfBook() {
         QFETCH(int, jobs);
+        // The company in hand (the first with a customer number) has a book of an earlier run today.
+        CompanyRecord inHand;
+        inHand.company = QStringLiteral("x");
+        inHand.filePrefix = Scalar(m_data + QStringLiteral("PrbComp.mdb"),
+                                   QStringLiteral("SELECT FilePrefix || '|' || Company FROM Company ORDER BY Company "
+                                                  "LIMIT 1 OFFSET 1"))
+                                .toString();
+        inHand.company = inHand.filePrefix.section(u'|', 1);
+        inHand.filePrefix = inHand.filePrefix.section(u'|', 0, 0);
+        const QString olderBook = CompanyRules::CustomerBookName(m_books, inHand, runTime.date());
+        QFile older(olderBook);
+        QVERIFY(older.open(QIODevice::WriteOnly));
+        older.write("a book of this morning");
+        older.close();
+
         bool abort = false;
         GenerationCallbacks callbacks;
         callbacks.event = [&abort](const GenerationEvent& event) {
-            if (event.kind == GenerationEvent::Kind::Status && event.index == 1)
+            if (event.kind == GenerationEvent::Kind::CompanyStarted && event.index == 1)
                 abort = true;
         };
         callbacks.aborted = [&abort] { return abort; };
@@ -264,12 +279,19 @@ private Q_SLOTS:
         QCOMPARE(result.outcome, GenerationResult::Outcome::Aborted);
         QCOMPARE(result.reportText.last(), QStringLiteral("***  Operation aborted  ***"));
         QCOMPARE(result.reportText.filter(QStringLiteral("***  Operation aborted  ***")).size(), 1);
-        // The books the report names are complete; there are no others.
-        QStringList reported;
+        // The book of the company in hand is the one it had; the books the report names are
+        // complete; there are no others.
+        QFile kept(olderBook);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("a book of this morning"));
+        QStringList reported{QFileInfo(olderBook).fileName()};
         for (const QString& book : result.generated)
             reported << QFileInfo(book).fileName();
+        reported.sort();
         QCOMPARE(customerBooks(), reported);
         for (const QString& file : Files(m_books)) {
+            if (m_books + file == olderBook)
+                continue;
             QVERIFY2(!file.startsWith(QLatin1Char('.')), qPrintable(file));
             QVERIFY(Scalar(m_books + file, QStringLiteral("SELECT count(*) FROM Parts")).toLongLong() > 0);
         }
