@@ -16,8 +16,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <optional>
-
 namespace {
 
 constexpr int progressEvery = 100;
@@ -100,23 +98,27 @@ QString CopiedExpression(const QString& field) {
     return quoted;
 }
 
-// The parts copied inside the engine: the source file attached to the new book and one INSERT ...
-// SELECT whose values go through the same conversions as the copy row by row. Empty when the
-// source cannot be attached (not a keyed file, or it has changes of its own not yet committed):
-// the caller copies row by row.
-std::optional<std::expected<void, PrintableBookError>>
-CopyPartsInEngine(const PrintableBookRequest& request, Connection& target, PrintableBookResult& result) {
+// Attaches the source file to the new book as "source", with the copy's value conversions, so
+// that its parts are copied inside the engine. False when it cannot be attached (not a keyed file,
+// or it has changes of its own not yet committed): the parts are then copied row by row. Only
+// outside a transaction.
+bool AttachSource(const PrintableBookRequest& request, Connection& target) {
     if (request.source->inTransaction() || request.source->path() == QLatin1String(":memory:"))
-        return std::nullopt;
+        return false;
+    return target.addValueFunction(QStringLiteral("copied_bool"), [](const QVariant& v) {
+        return QVariant(FieldBool(v) ? 1 : 0);
+    }) && target.addValueFunction(QStringLiteral("copied_text"), [](const QVariant& v) {
+        return QVariant(FieldRawText(v));
+    }) && target.addValueFunction(QStringLiteral("copied_float"), [](const QVariant& v) {
+        return QVariant(FieldFloat(v));
+    }) && target.attachKeyedFile(request.source->path(), request.password, QStringLiteral("source"));
+}
+
+// One INSERT ... SELECT from the attached source, whose values go through the same conversions as
+// the copy row by row.
+std::expected<void, PrintableBookError> CopyPartsInEngine(const PrintableBookRequest& request, Connection& target,
+                                                          PrintableBookResult& result) {
     const QStringList fields = CopiedFields(request.source->columnNames(QStringLiteral("Parts")));
-    if (!target.addValueFunction(QStringLiteral("copied_bool"),
-                                 [](const QVariant& v) { return QVariant(FieldBool(v) ? 1 : 0); }) ||
-        !target.addValueFunction(QStringLiteral("copied_text"),
-                                 [](const QVariant& v) { return QVariant(FieldRawText(v)); }) ||
-        !target.addValueFunction(QStringLiteral("copied_float"),
-                                 [](const QVariant& v) { return QVariant(FieldFloat(v)); }) ||
-        !target.attachKeyedFile(request.source->path(), request.password, QStringLiteral("source")))
-        return std::nullopt;
     QStringList quoted, values;
     for (const QString& field : fields) {
         quoted << Connection::quoteIdentifier(field);
@@ -124,30 +126,26 @@ CopyPartsInEngine(const PrintableBookRequest& request, Connection& target, Print
     }
     if (Aborted(request))
         return std::unexpected(PrintableBookError::Aborted);
-    std::expected<void, PrintableBookError> copied;
     const auto inserted =
         target.exec(QStringLiteral("INSERT INTO main.Parts (") + quoted.join(QStringLiteral(", ")) +
                         QStringLiteral(") SELECT ") + values.join(QStringLiteral(", ")) +
                         QStringLiteral(" FROM source.parts WHERE PBinclude") + request.extraCondition.text,
                     request.extraCondition.params);
     if (!inserted)
-        copied = std::unexpected(PrintableBookError::WriteFailed);
-    else
-        result.parts = *inserted;
-    (void)target.detachFile(QStringLiteral("source"));
-    if (copied && Aborted(request))
+        return std::unexpected(PrintableBookError::WriteFailed);
+    result.parts = *inserted;
+    if (Aborted(request))
         return std::unexpected(PrintableBookError::Aborted);
-    if (copied)
-        Progress(request, QStringLiteral(" Copying data:  "), result.parts, result.parts);
-    return copied;
+    Progress(request, QStringLiteral(" Copying data:  "), result.parts, result.parts);
+    return {};
 }
 
 std::expected<void, PrintableBookError> CopyParts(const PrintableBookRequest& request, Connection& target,
-                                                  PrintableBookResult& result) {
+                                                  bool sourceAttached, PrintableBookResult& result) {
     if (!target.exec(QStringLiteral("DELETE FROM Parts")))
         return std::unexpected(PrintableBookError::WriteFailed);
-    if (auto copied = CopyPartsInEngine(request, target, result))
-        return *copied;
+    if (sourceAttached)
+        return CopyPartsInEngine(request, target, result);
     DataSet parts(request.source);
     if (!parts.open(PrintableSql(request.extraCondition), request.extraCondition.params))
         return std::unexpected(PrintableBookError::WriteFailed);
@@ -265,10 +263,11 @@ std::expected<PrintableBookResult, PrintableBookError> WritePrintableBook(const 
         if (!target.open(temporary, request.password)) {
             written = std::unexpected(PrintableBookError::BlankBook);
         } else {
+            const bool attached = AttachSource(request, target);
             try {
                 // One transaction: the new book is written in one go and never seen half-done.
                 Transaction transaction(target);
-                written = CopyParts(request, target, result);
+                written = CopyParts(request, target, attached, result);
                 if (written)
                     written = WriteHeader(request, target);
                 if (written)

@@ -10,6 +10,7 @@
 #include "engine/Connection.h"
 #include "engine/DataSet.h"
 #include "engine/SchemaFiles.h"
+#include "engine/Transaction.h"
 
 #include <QDir>
 #include <QFile>
@@ -74,6 +75,48 @@ class TestPrintableBook : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // The copy inside the engine (the source attached) and the copy row by row (a source with
+    // changes of its own not yet committed cannot be attached) give the same book.
+    void bothCopiesGiveTheSameBook() {
+        TestEnvironment env;
+        const QString folder = env.root() + QStringLiteral("books/");
+        QDir().mkpath(folder);
+        QVERIFY(!MakeSourceBook(folder + QStringLiteral("base.prb")).isEmpty());
+        Connection source;
+        QVERIFY(source.open(folder + QStringLiteral("base.prb"), DatabasePassword()));
+        PrintableBookRequest request;
+        request.source = &source;
+        request.company = Company();
+        request.password = DatabasePassword();
+        request.targetPath = folder + QStringLiteral("attached.prb");
+        const auto attached = WritePrintableBook(request);
+        QVERIFY(attached);
+        {
+            Transaction pending(source);
+            request.targetPath = folder + QStringLiteral("rows.prb");
+            const auto rows = WritePrintableBook(request);
+            QVERIFY(rows);
+            QCOMPARE(rows->parts, attached->parts);
+        }
+        const QString all = QStringLiteral("SELECT * FROM Parts ORDER BY ID");
+        Connection a, b;
+        QVERIFY(a.open(folder + QStringLiteral("attached.prb"), DatabasePassword()));
+        QVERIFY(b.open(folder + QStringLiteral("rows.prb"), DatabasePassword()));
+        DataSet left(&a), right(&b);
+        QVERIFY(left.open(all));
+        QVERIFY(right.open(all));
+        QCOMPARE(left.recordCount(), right.recordCount());
+        for (qsizetype row = 0; row < left.recordCount(); ++row) {
+            for (int c = 0; c < left.fieldCount(); ++c) {
+                const QVariant l = left.valueAt(row, c), r = right.valueAt(row, c);
+                QVERIFY2(l == r && l.typeId() == r.typeId(),
+                         qPrintable(QStringLiteral("row %1 %2: %3 / %4")
+                                        .arg(row)
+                                        .arg(left.fieldName(c), l.toString(), r.toString())));
+            }
+        }
+    }
+
     void newBookHoldsExactlyThePrintablePartsWithTheCompanyStamp() {
         TestEnvironment env;
         const QString folder = env.root() + QStringLiteral("books/");
