@@ -32,6 +32,12 @@
 
 namespace {
 
+// The fields the import writes into a base book.
+const char* baseColumns = "Partno, Zorvan, PentracPartName, ListNo, Abbr, \"Desc\", Desc_Spanish, ImportedDesc, Sizes, "
+                          "Finish, Price, PBinclude, CatNo, PNGroupName, GroupName, Kind, Type, PipeAbbr, "
+                          "PipeMaxLength, Multiplier, TechSpecURLavail, AltPentrac";
+constexpr int baseColumnCount = 22;
+
 // The fields a customer book takes from its base book.
 const char* columns = "Partno, \"Desc\", Desc_Spanish, Price, PBinclude, CatNo, Zorvan, PentracPartName, ListNo, "
                       "Abbr, Sizes, Finish, ImportedDesc, PipeMaxLength, PipeAbbr, TechSpecURLavail, PNGroupName, "
@@ -43,12 +49,12 @@ double Median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-std::vector<QVariantList> Rows(const QString& path, const QString& password) {
+std::vector<QVariantList> Rows(const QString& path, const QString& password, const char* fields = columns) {
     std::vector<QVariantList> rows;
     Connection book;
     DataSet parts(&book);
     if (!book.open(path, password) ||
-        !parts.open(QStringLiteral("SELECT %1 FROM Parts ORDER BY ID").arg(QLatin1String(columns))))
+        !parts.open(QStringLiteral("SELECT %1 FROM Parts ORDER BY ID").arg(QLatin1String(fields))))
         return rows;
     for (parts.first(); !parts.eof(); parts.next()) {
         QVariantList row;
@@ -72,7 +78,7 @@ QStringList Dump(const QString& path, const QString& password) {
 
 // The floor for one book: the template copied and the rows inserted through the bare API.
 bool BareInsert(const QString& templatePath, const QString& path, const QString& password,
-                const std::vector<QVariantList>& rows) {
+                const std::vector<QVariantList>& rows, const char* fields = columns, int fieldCount = columnCount) {
     QFile::remove(path);
     if (!QFile::copy(templatePath, path))
         return false;
@@ -85,7 +91,7 @@ bool BareInsert(const QString& templatePath, const QString& path, const QString&
     sqlite3_key(db, key.data(), int(key.size()));
     sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     const QByteArray sql = QStringLiteral("INSERT INTO Parts (%1) VALUES (?%2)")
-                               .arg(QLatin1String(columns), QStringLiteral(", ?").repeated(columnCount - 1))
+                               .arg(QLatin1String(fields), QStringLiteral(", ?").repeated(fieldCount - 1))
                                .toUtf8();
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr) != SQLITE_OK) {
@@ -207,6 +213,10 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    // For information: the floor of every row the run writes, the base books' rows included.
+    std::vector<std::vector<QVariantList>> baseRows;
+    for (const QString& file : QDir(books).entryList({QStringLiteral("*-Base.PRB")}, QDir::Files, QDir::Name))
+        baseRows.push_back(Rows(books + file, password, baseColumns));
     std::printf("%d companies, price files of %d parts, %lld rows in the customer books\n", companyCount, parts,
                 static_cast<long long>(totalRows));
 
@@ -225,7 +235,7 @@ int main(int argc, char** argv) {
         const double ms = double(timer.nsecsElapsed()) / 1e6;
         return result.generated.size() == companyCount ? ms : -1.0;
     };
-    std::vector<double> one, two, floor;
+    std::vector<double> one, two, floor, baseFloor;
     for (int run = 0; run < runs; ++run) {
         one.push_back(generate(1));
         two.push_back(generate(2));
@@ -240,6 +250,13 @@ int main(int argc, char** argv) {
                 return 1;
         }
         floor.push_back(double(timer.nsecsElapsed()) / 1e6);
+        timer.restart();
+        for (size_t i = 0; i < baseRows.size(); ++i) {
+            if (!BareInsert(templatePath, bare + QStringLiteral("base-%1.prb").arg(i), password, baseRows[i],
+                            baseColumns, baseColumnCount))
+                return 1;
+        }
+        baseFloor.push_back(floor.back() + double(timer.nsecsElapsed()) / 1e6);
         if (one.back() < 0 || two.back() < 0) {
             std::fprintf(stderr, "a timed run did not make every book\n");
             return 1;
@@ -249,6 +266,9 @@ int main(int argc, char** argv) {
     const double parallel = Median(two) / Median(one);
     std::printf("one worker %.1f ms, bare insert %.1f ms: %.2fx (target at most 3x) %s\n", Median(one), Median(floor),
                 sequential, sequential <= 3.0 ? "PASS" : "FAIL");
+    std::printf("for information: a bare insert of every row the run writes (base books too) %.1f ms: one "
+                "worker %.2fx of it\n",
+                Median(baseFloor), Median(one) / Median(baseFloor));
     std::printf("two workers %.1f ms: %.2fx of one worker (target at most 0.65x) %s\n", Median(two), parallel,
                 parallel <= 0.65 ? "PASS" : "FAIL");
     return 0;
