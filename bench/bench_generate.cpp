@@ -8,6 +8,7 @@
 //
 //   bench_generate [--companies N] [--parts N] [--runs N]
 
+#include "BareBookInsert.h"
 #include "admin/GenerationRun.h"
 #include "app/SettingsStore.h"
 #include "demo/DemoData.h"
@@ -17,8 +18,6 @@
 #include "engine/KeyDerivation.h"
 #include "engine/SchemaFiles.h"
 #include "shared/ScriptedPrompter.h"
-
-#include <sqlcipher/sqlite3.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -36,90 +35,11 @@ namespace {
 const char* baseColumns = "Partno, Zorvan, PentracPartName, ListNo, Abbr, \"Desc\", Desc_Spanish, ImportedDesc, Sizes, "
                           "Finish, Price, PBinclude, CatNo, PNGroupName, GroupName, Kind, Type, PipeAbbr, "
                           "PipeMaxLength, Multiplier, TechSpecURLavail, AltPentrac";
-constexpr int baseColumnCount = 22;
 
 // The fields a customer book takes from its base book.
 const char* columns = "Partno, \"Desc\", Desc_Spanish, Price, PBinclude, CatNo, Zorvan, PentracPartName, ListNo, "
                       "Abbr, Sizes, Finish, ImportedDesc, PipeMaxLength, PipeAbbr, TechSpecURLavail, PNGroupName, "
                       "GroupName, Kind, Type, Multiplier";
-constexpr int columnCount = 21;
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-std::vector<QVariantList> Rows(const QString& path, const QString& password, const char* fields = columns) {
-    std::vector<QVariantList> rows;
-    Connection book;
-    DataSet parts(&book);
-    if (!book.open(path, password) ||
-        !parts.open(QStringLiteral("SELECT %1 FROM Parts ORDER BY ID").arg(QLatin1String(fields))))
-        return rows;
-    for (parts.first(); !parts.eof(); parts.next()) {
-        QVariantList row;
-        for (int c = 0; c < parts.fieldCount(); ++c)
-            row << parts.value(c);
-        rows.push_back(row);
-    }
-    return rows;
-}
-
-QStringList Dump(const QString& path, const QString& password) {
-    QStringList lines;
-    for (const QVariantList& row : Rows(path, password)) {
-        QStringList cells;
-        for (const QVariant& v : row)
-            cells << v.toString();
-        lines << cells.join(QLatin1Char('|'));
-    }
-    return lines;
-}
-
-// The floor for one book: the template copied and the rows inserted through the bare API.
-bool BareInsert(const QString& templatePath, const QString& path, const QString& password,
-                const std::vector<QVariantList>& rows, const char* fields = columns, int fieldCount = columnCount) {
-    QFile::remove(path);
-    if (!QFile::copy(templatePath, path))
-        return false;
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
-        return false;
-    }
-    const KeyDerivation::Secret key = KeyDerivation::rawKeyText(password.toUtf8(), KeyDerivation::saltOfFile(path));
-    sqlite3_key(db, key.data(), int(key.size()));
-    sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    const QByteArray sql = QStringLiteral("INSERT INTO Parts (%1) VALUES (?%2)")
-                               .arg(QLatin1String(fields), QStringLiteral(", ?").repeated(fieldCount - 1))
-                               .toUtf8();
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
-        return false;
-    }
-    for (const QVariantList& row : rows) {
-        for (int c = 0; c < row.size(); ++c) {
-            const QVariant& v = row.at(c);
-            if (v.isNull()) {
-                sqlite3_bind_null(stmt, c + 1);
-            } else if (v.typeId() == QMetaType::Double) {
-                sqlite3_bind_double(stmt, c + 1, v.toDouble());
-            } else if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int) {
-                sqlite3_bind_int64(stmt, c + 1, v.toLongLong());
-            } else {
-                const QByteArray text = v.toString().toUtf8();
-                sqlite3_bind_text(stmt, c + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-            }
-        }
-        sqlite3_step(stmt);
-        sqlite3_reset(stmt);
-    }
-    sqlite3_finalize(stmt);
-    const bool committed = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
-    sqlite3_close(db);
-    return committed;
-}
 
 bool EmptyFolder(const QString& path) {
     QDir(path).removeRecursively();
@@ -204,11 +124,11 @@ int main(int argc, char** argv) {
     std::vector<std::vector<QVariantList>> finalRows;
     qsizetype totalRows = 0;
     for (const QString& book : checked.generated) {
-        finalRows.push_back(Rows(book, password));
+        finalRows.push_back(BookRows(book, password, columns));
         totalRows += qsizetype(finalRows.back().size());
         const QString barePath = bare + QFileInfo(book).fileName();
-        if (!BareInsert(templatePath, barePath, password, finalRows.back()) ||
-            Dump(barePath, password) != Dump(book, password)) {
+        if (!BareInsert(templatePath, barePath, password, finalRows.back(), columns) ||
+            BookLines(barePath, password, columns) != BookLines(book, password, columns)) {
             std::fprintf(stderr, "the bare insert does not give the rows of %s\n", qPrintable(book));
             return 1;
         }
@@ -216,7 +136,7 @@ int main(int argc, char** argv) {
     // For information: the floor of every row the run writes, the base books' rows included.
     std::vector<std::vector<QVariantList>> baseRows;
     for (const QString& file : QDir(books).entryList({QStringLiteral("*-Base.PRB")}, QDir::Files, QDir::Name))
-        baseRows.push_back(Rows(books + file, password, baseColumns));
+        baseRows.push_back(BookRows(books + file, password, baseColumns));
     std::printf("%d companies, price files of %d parts, %lld rows in the customer books\n", companyCount, parts,
                 static_cast<long long>(totalRows));
 
@@ -246,14 +166,14 @@ int main(int argc, char** argv) {
         timer.start();
         for (size_t i = 0; i < finalRows.size(); ++i) {
             if (!BareInsert(templatePath, bare + QFileInfo(checked.generated.at(qsizetype(i))).fileName(), password,
-                            finalRows[i]))
+                            finalRows[i], columns))
                 return 1;
         }
         floor.push_back(double(timer.nsecsElapsed()) / 1e6);
         timer.restart();
         for (size_t i = 0; i < baseRows.size(); ++i) {
             if (!BareInsert(templatePath, bare + QStringLiteral("base-%1.prb").arg(i), password, baseRows[i],
-                            baseColumns, baseColumnCount))
+                            baseColumns))
                 return 1;
         }
         baseFloor.push_back(floor.back() + double(timer.nsecsElapsed()) / 1e6);

@@ -6,16 +6,14 @@
 //
 //   bench_import [--parts N] [--runs N]
 
+#include "BareBookInsert.h"
 #include "admin/PriceImport.h"
 #include "app/SettingsStore.h"
 #include "demo/DemoData.h"
 #include "engine/Connection.h"
 #include "engine/DataSet.h"
-#include "engine/KeyDerivation.h"
 #include "engine/SchemaFiles.h"
 #include "shared/ScriptedPrompter.h"
-
-#include <sqlcipher/sqlite3.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -32,91 +30,6 @@ namespace {
 const char* columns = "Partno, Zorvan, PentracPartName, ListNo, Abbr, \"Desc\", Desc_Spanish, ImportedDesc, Sizes, "
                       "Finish, Price, PBinclude, CatNo, PNGroupName, GroupName, Kind, Type, PipeAbbr, PipeMaxLength, "
                       "Multiplier, TechSpecURLavail, AltPentrac";
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-// Every Parts row of a book in ID order, as text.
-QStringList Dump(const QString& path, const QString& password) {
-    QStringList lines;
-    Connection book;
-    if (!book.open(path, password))
-        return lines;
-    DataSet parts(&book);
-    if (!parts.open(QStringLiteral("SELECT %1 FROM Parts ORDER BY ID").arg(QLatin1String(columns))))
-        return lines;
-    for (parts.first(); !parts.eof(); parts.next()) {
-        QStringList cells;
-        for (int c = 0; c < parts.fieldCount(); ++c)
-            cells << parts.value(c).toString();
-        lines << cells.join(QLatin1Char('|'));
-    }
-    return lines;
-}
-
-// The final rows as values, read once before timing.
-std::vector<QVariantList> Rows(const QString& path, const QString& password) {
-    std::vector<QVariantList> rows;
-    Connection book;
-    DataSet parts(&book);
-    if (!book.open(path, password) ||
-        !parts.open(QStringLiteral("SELECT %1 FROM Parts ORDER BY ID").arg(QLatin1String(columns))))
-        return rows;
-    for (parts.first(); !parts.eof(); parts.next()) {
-        QVariantList row;
-        for (int c = 0; c < parts.fieldCount(); ++c)
-            row << parts.value(c);
-        rows.push_back(row);
-    }
-    return rows;
-}
-
-// The floor: the template copied and the rows inserted through the bare API.
-bool BareInsert(const QString& templatePath, const QString& path, const QString& password,
-                const std::vector<QVariantList>& rows) {
-    QFile::remove(path);
-    if (!QFile::copy(templatePath, path))
-        return false;
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
-        return false;
-    }
-    const KeyDerivation::Secret key = KeyDerivation::rawKeyText(password.toUtf8(), KeyDerivation::saltOfFile(path));
-    sqlite3_key(db, key.data(), int(key.size()));
-    sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    const QByteArray sql = QStringLiteral("INSERT INTO Parts (%1) VALUES (?%2)")
-                               .arg(QLatin1String(columns), QStringLiteral(", ?").repeated(21))
-                               .toUtf8();
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
-        return false;
-    }
-    for (const QVariantList& row : rows) {
-        for (int c = 0; c < row.size(); ++c) {
-            const QVariant& v = row.at(c);
-            if (v.isNull()) {
-                sqlite3_bind_null(stmt, c + 1);
-            } else if (v.typeId() == QMetaType::Double) {
-                sqlite3_bind_double(stmt, c + 1, v.toDouble());
-            } else if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int) {
-                sqlite3_bind_int64(stmt, c + 1, v.toLongLong());
-            } else {
-                const QByteArray text = v.toString().toUtf8();
-                sqlite3_bind_text(stmt, c + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-            }
-        }
-        sqlite3_step(stmt);
-        sqlite3_reset(stmt);
-    }
-    sqlite3_finalize(stmt);
-    const bool committed = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
-    sqlite3_close(db);
-    return committed;
-}
 
 } // namespace
 
@@ -176,9 +89,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     const QString barePath = folder + QStringLiteral("Bare.prb");
-    const std::vector<QVariantList> rows = Rows(first.targetPath, password);
-    if (!BareInsert(templatePath, barePath, password, rows) ||
-        Dump(barePath, password) != Dump(first.targetPath, password)) {
+    const std::vector<QVariantList> rows = BookRows(first.targetPath, password, columns);
+    if (!BareInsert(templatePath, barePath, password, rows, columns) ||
+        BookLines(barePath, password, columns) != BookLines(first.targetPath, password, columns)) {
         std::fprintf(stderr, "the bare insert does not give the import's rows\n");
         return 1;
     }
@@ -192,7 +105,7 @@ int main(int argc, char** argv) {
             return 1;
         import.push_back(double(timer.nsecsElapsed()) / 1e6);
         timer.restart();
-        if (!BareInsert(templatePath, barePath, password, rows))
+        if (!BareInsert(templatePath, barePath, password, rows, columns))
             return 1;
         bare.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
