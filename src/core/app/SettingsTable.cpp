@@ -17,6 +17,7 @@ constexpr SettingSpec table[] = {
     {"Settings", "POFolder", T::Text, D::DefaultFolder, ""},
     {"Settings", "DataFolder", T::Text, D::DefaultFolder, ""},
     {"Settings", "SourceDir", T::Text, D::ProgramFolder, ""},
+    {"Settings", "GenerationJobs", T::Integer, D::Literal, "1", 1, 16},
     {"Settings", "MatlDirFile", T::Text, D::MatlPath, ""},
     {"Settings", "PRPfile", T::Text, D::Literal, "PRBprint.prp"},
     {"Settings", "EmailJobName", T::Text, D::Literal, ""},

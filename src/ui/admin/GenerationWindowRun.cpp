@@ -21,9 +21,9 @@ namespace {
 
 const QString settingsSection = QStringLiteral("Settings");
 
-// The workers of a run: setting GenerationJobs, one when unset.
+// The workers of a run (setting GenerationJobs, 1 to 16, one when unset).
 int GenerationJobs() {
-    return qBound(1, Settings().integer(settingsSection, QStringLiteral("GenerationJobs")), 16);
+    return Settings().integer(settingsSection, QStringLiteral("GenerationJobs"));
 }
 
 bool AskAboutOldFiles(const QStringList& oldFiles) {
