@@ -1,7 +1,7 @@
 #include "QuietConversion.h"
 
 namespace {
-bool quietConversion = false;
+thread_local bool quietConversion = false;
 }
 
 bool IsQuietConversion() {

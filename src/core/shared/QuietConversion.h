@@ -1,7 +1,8 @@
 #pragma once
 
-// A process-wide flag set around conversions whose errors are swallowed; while it is set the
-// error filter shows nothing.
+// A flag set around conversions whose errors are swallowed; while it is set the error filter
+// shows nothing. Each thread has its own: the generation run's workers convert values all the
+// time, and their conversions say nothing about what the window's thread is doing.
 bool IsQuietConversion();
 void SetQuietConversion(bool quiet);
 
