@@ -1,5 +1,6 @@
 #include "CategoryCommands.h"
 
+#include "CliStreams.h"
 #include "admin/CategoryList.h"
 #include "admin/GroupFactors.h"
 #include "app/SettingsStore.h"
@@ -14,11 +15,6 @@ namespace {
 const QString categoriesUsage =
     QStringLiteral("categories BOOK --list | --add CC NAME | --delete CC | --copy-to FOLDER");
 const QString groupsUsage = QStringLiteral("groups BOOK [--groups FILE] --list | --set GG --markup M --onfactor F");
-
-QTextStream& out() {
-    static QTextStream stream(stdout);
-    return stream;
-}
 
 int fail(const char* command, const QString& message, int status = 1) {
     QTextStream err(stderr);

@@ -1,6 +1,7 @@
 #include "CliCommands.h"
 
 #include "CategoryCommands.h"
+#include "CliStreams.h"
 #include "CommandHelp.h"
 #include "CompanyCommands.h"
 #include "DemoCommand.h"
@@ -20,16 +21,6 @@
 #include <QTextStream>
 
 namespace {
-
-QTextStream& out() {
-    static QTextStream stream(stdout);
-    return stream;
-}
-
-QTextStream& err() {
-    static QTextStream stream(stderr);
-    return stream;
-}
 
 // "COMMAND --help" (before a "--" that ends the options) and "help COMMAND".
 bool asksForHelp(const QStringList& arguments) {

@@ -1,4 +1,6 @@
 #include "FileCommands.h"
+
+#include "CliStreams.h"
 #include "app/SettingsStore.h"
 
 #include "book/FormatVersion.h"
@@ -8,11 +10,6 @@
 #include <QTextStream>
 
 namespace {
-
-QTextStream& out() {
-    static QTextStream stream(stdout);
-    return stream;
-}
 
 int fail(const QString& message, int status = 1) {
     QTextStream err(stderr);

@@ -1,5 +1,6 @@
 #include "GenerateCommand.h"
 
+#include "CliStreams.h"
 #include "CommandFailure.h"
 #include "admin/GenerationRun.h"
 #include "app/AppState.h"
@@ -26,16 +27,6 @@ volatile std::sig_atomic_t g_interrupted = 0;
 
 extern "C" void Interrupted(int) {
     g_interrupted = 1;
-}
-
-QTextStream& out() {
-    static QTextStream stream(stdout);
-    return stream;
-}
-
-QTextStream& err() {
-    static QTextStream stream(stderr);
-    return stream;
 }
 
 int Report(const Failure& failure) {

@@ -1,5 +1,6 @@
 #include "ImportCommand.h"
 
+#include "CliStreams.h"
 #include "admin/ImportSetup.h"
 #include "admin/PriceImport.h"
 #include "app/AppState.h"
@@ -17,16 +18,6 @@ namespace {
 const QString commandUsage =
     QStringLiteral("import PRICEFILE --matl MATL --company NUMBER --companies PrbComp.mdb --out BOOK "
                    "[--kind pentrac|legacy|xlsx|csv] [--plant CODE] [--labor FACTOR | --no-labor] [--replace]");
-
-QTextStream& out() {
-    static QTextStream stream(stdout);
-    return stream;
-}
-
-QTextStream& err() {
-    static QTextStream stream(stderr);
-    return stream;
-}
 
 int usageError(const QString& message) {
     err() << "halvorn-pricing-cli import: " << message << " (usage: " << commandUsage << ")\n";

@@ -1,5 +1,6 @@
 #include "PoCommand.h"
 
+#include "CliStreams.h"
 #include "CommandFailure.h"
 
 #include "app/AppState.h"
@@ -184,16 +185,6 @@ std::expected<PoOptions, Failure> parseArguments(const QStringList& arguments) {
         options.tls != QLatin1String("none"))
         return std::unexpected(usageError(QStringLiteral("--tls is implicit, starttls or none")));
     return options;
-}
-
-QTextStream& out() {
-    static QTextStream stream(stdout);
-    return stream;
-}
-
-QTextStream& err() {
-    static QTextStream stream(stderr);
-    return stream;
 }
 
 // The book opened as the main window opens it: its System row read, its parts query run.
