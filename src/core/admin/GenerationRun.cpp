@@ -390,7 +390,9 @@ void Generation::runCompany(int index, Outcome& outcome) {
 
 bool Generation::makeCustomerBook(int index, const ImportResult& imported, Outcome& outcome) {
     const Job& job = m_jobs[size_t(index)];
-    post(Event(GenerationEvent::Kind::Step, index, int(m_jobs.size()), 3));
+    // The checklist: base book and print settings done, the customer book next.
+    for (const int step : {2, 3})
+        post(Event(GenerationEvent::Kind::Step, index, int(m_jobs.size()), step));
     Connection base;
     if (auto opened = base.open(imported.targetPath, m_request.password); !opened) {
         outcome.lines << noBook << QStringLiteral("   ") + opened.error().message.simplified();
@@ -421,7 +423,8 @@ bool Generation::makeCustomerBook(int index, const ImportResult& imported, Outco
                          QStringLiteral(" items.");
     outcome.generated = true;
     outcome.customerBook = job.customerBook;
-    post(Event(GenerationEvent::Kind::Step, index, int(m_jobs.size()), 4));
+    for (const int step : {4, 5, 6})
+        post(Event(GenerationEvent::Kind::Step, index, int(m_jobs.size()), step));
     return true;
 }
 

@@ -74,6 +74,12 @@ void RunGenerationFromWindow(TfrmPriceView& mainWindow, TfrmCompany& companies,
     mainWindow.setCaption(QStringLiteral("Halvorn Fire Prices ") + app.programVersion +
                           QStringLiteral("    PRB creation"));
 
+    // The company window stays open under the run but takes no clicks or edits meanwhile (a second
+    // run, or marks changed under the run's feet); Abort is the import window's.
+    const QList<QWidget*> controls = companies.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    for (QWidget* control : controls)
+        control->setEnabled(false);
+
     auto import = std::make_unique<TfrmPRBImport>(&companies);
     import->enterProcedureMode();
     CentreOverForm(import.get(), &companies);
@@ -109,6 +115,8 @@ void RunGenerationFromWindow(TfrmPriceView& mainWindow, TfrmCompany& companies,
     const GenerationResult result = RunGeneration(request, callbacks);
 
     import.reset();
+    for (QWidget* control : controls)
+        control->setEnabled(true);
     QApplication::restoreOverrideCursor();
     switch (result.outcome) {
     case GenerationResult::Outcome::NothingSelected:
