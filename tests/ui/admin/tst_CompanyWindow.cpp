@@ -56,7 +56,7 @@ private Q_SLOTS:
         QVERIFY(!generation.grid()->isColumnHidden(CompanyTableModel::columnOf(QStringLiteral("Selected"))));
         QVERIFY(generation.grid()->isColumnHidden(CompanyTableModel::columnOf(QStringLiteral("BurdenRate"))));
         QVERIFY(generation.findChild<QPushButton*>(QStringLiteral("btnSelect"))->isHidden());
-        // The run itself is not there yet: its button cannot start anything.
+        // Until the main window hands over its generation run, the button cannot start anything.
         QVERIFY(!generation.findChild<QPushButton*>(QStringLiteral("btnCreate"))->isEnabled());
 
         TfrmCompany sheet(c.db, TfrmCompany::Mode::ChooserSpreadsheet, QStringLiteral("/data/"));
