@@ -10,21 +10,17 @@
 #include "shared/FieldValues.h"
 #include "shared/NumberText.h"
 #include "shared/Prompter.h"
+#include "shared/SystemServices.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 namespace {
 
-// The shipped template in the program folder, found without regard to case.
+// The shipped template in the program folder, found without regard to case; empty when none.
 QString FindTemplate(const QString& programFolder) {
-    const QStringList found = QDir(programFolder).entryList({QStringLiteral("X*.MDB")}, QDir::Files);
-    for (const QString& name : found) {
-        if (name.compare(QLatin1String("XPrbComp.mdb"), Qt::CaseInsensitive) == 0)
-            return programFolder + name;
-    }
-    return {};
+    const QString found = FileInFolder(programFolder, QStringLiteral("XPrbComp.mdb"));
+    return QFileInfo(found).isFile() ? found : QString();
 }
 
 // One company of the old file as the new file receives it. Every field the old layout has is

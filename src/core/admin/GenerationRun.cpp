@@ -31,16 +31,6 @@ const QString noBook = QStringLiteral("*  Operation aborted.  No PRB created.");
 const QString abortedLine = QStringLiteral("***  Operation aborted  ***");
 constexpr int oldFileDays = 32;
 
-// A file of the folder by its name, found without regard to case (price files come from
-// systems that do not keep it); the exact path when there is none.
-QString FileInFolder(const QString& folder, const QString& name) {
-    const QString exact = WithTrailingBackslash(folder) + name;
-    if (QFileInfo::exists(exact))
-        return exact;
-    const QStringList files = QDir(folder).entryList({name}, QDir::Files | QDir::Hidden);
-    return files.isEmpty() ? exact : WithTrailingBackslash(folder) + files.first();
-}
-
 CompanyPrintSource PrintSourceOf(const CompanyRecord& company, const QString& dataFolder) {
     CompanyPrintSource source;
     source.company = company.company;
@@ -225,7 +215,7 @@ bool Generation::listCompanies() {
             (id.isEmpty() || !m_request.companies.contains(id, Qt::CaseInsensitive)))
             continue;
         m_jobs.push_back(
-            {company, FileInFolder(m_request.sourceFolder, id + QStringLiteral(".TXT")),
+            {company, FileInFolder(WithTrailingBackslash(m_request.sourceFolder), id + QStringLiteral(".TXT")),
              CompanyRules::CustomerBookName(WithTrailingBackslash(m_request.bookFolder), company, m_now.date())});
     }
     return true;

@@ -8,6 +8,7 @@
 #include "files/OpenDatabase.h"
 #include "shared/FieldValues.h"
 #include "shared/NumberText.h"
+#include "shared/SystemServices.h"
 
 #include <QDir>
 #include <QFile>
@@ -182,15 +183,7 @@ QString PrpNameFromInput(const QString& text) {
 }
 
 QString PrpPath(const QString& folder, const QString& name) {
-    const QString exact = folder + name;
-    if (QFileInfo::exists(exact))
-        return exact;
-    const QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden);
-    for (const QString& file : files) {
-        if (file.compare(name, Qt::CaseInsensitive) == 0)
-            return folder + file;
-    }
-    return exact;
+    return FileInFolder(folder, name);
 }
 
 PrpPickerList ListPrpFiles(const QString& dataFolder, const QString& programFolder, const QString& designated) {

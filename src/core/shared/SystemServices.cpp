@@ -95,6 +95,18 @@ qint64 FreeMegabytes(const QString& path) {
     return storage.bytesAvailable() / 1024 / 1024 + 1;
 }
 
+QString FileInFolder(const QString& folder, const QString& name) {
+    const QString exact = folder + name;
+    if (QFileInfo::exists(exact))
+        return exact;
+    const QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    for (const QString& file : files) {
+        if (file.compare(name, Qt::CaseInsensitive) == 0)
+            return folder + file;
+    }
+    return exact;
+}
+
 QString WithTrailingBackslash(const QString& text) {
     if (text.isEmpty() || text.endsWith(QLatin1Char('/')))
         return text;

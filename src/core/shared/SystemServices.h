@@ -18,6 +18,11 @@ bool FileExists(const QString& path);
 // that cannot be measured.
 qint64 FreeMegabytes(const QString& path);
 
+// folder + name, or folder + the name of the file there that differs from it only in case (files
+// come from systems that do not keep it); folder + name when there is neither. The folder ends
+// with a separator.
+QString FileInFolder(const QString& folder, const QString& name);
+
 QString WithTrailingBackslash(const QString& text);
 QString WithoutTrailingBackslash(const QString& text);
 

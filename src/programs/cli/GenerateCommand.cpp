@@ -35,13 +35,8 @@ int Report(const Failure& failure) {
     return failure.status;
 }
 
-struct Options {
-    GenerationRequest request;
-};
-
-std::expected<Options, Failure> ParseOptions(const QStringList& arguments) {
-    Options options;
-    GenerationRequest& r = options.request;
+std::expected<GenerationRequest, Failure> ParseOptions(const QStringList& arguments) {
+    GenerationRequest r;
     r.jobs = int(std::max(1U, std::thread::hardware_concurrency()));
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& argument = arguments.at(i);
@@ -79,7 +74,7 @@ std::expected<Options, Failure> ParseOptions(const QStringList& arguments) {
         return std::unexpected(Failure{QStringLiteral("no folder ") + r.bookFolder});
     if (!QFileInfo(r.companiesPath).isFile())
         return std::unexpected(Failure{QStringLiteral("no company database ") + r.companiesPath});
-    return options;
+    return r;
 }
 
 // A bar of the companies done, redrawn in place on a terminal; nothing when the output is a file.
@@ -108,10 +103,10 @@ private:
 } // namespace
 
 int RunGenerateCommand(const QStringList& arguments) {
-    auto options = ParseOptions(arguments);
-    if (!options)
-        return Report(options.error());
-    GenerationRequest& request = options->request;
+    auto parsed = ParseOptions(arguments);
+    if (!parsed)
+        return Report(parsed.error());
+    GenerationRequest& request = *parsed;
     const QString resources = RunningResourceFolder();
     request.password = DatabasePassword();
     // The companies' print settings files and spreadsheets lie beside the company database.
