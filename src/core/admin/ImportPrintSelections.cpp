@@ -79,13 +79,30 @@ QString ResolvePrpFile(const ImportRequest& request, const CompanyPrintSource& c
 } // namespace
 
 PartMarking MarkImportedParts(QList<ImportedPart>& parts, const ImportRequest& request, const PrintSelectionsStep& step,
-                              QString& failure) {
+                              bool keyedByPartName, QString& failure) {
     if (request.dataFolder.isEmpty())
         return PartMarking::Done;
     const CompanyPrintSource company = SourceOf(request.company);
-    if (!company.usePrp)
-        return PartMarking::NotApplicable;
     const MarkRun run = RunOf(request, step);
+    if (!company.usePrp) {
+        if (!request.xlsFlag || !QFileInfo(CompanySpreadsheetPath(company)).isFile())
+            return PartMarking::Done; // no selections to apply
+        run.show(settingValues);
+        const auto names = CompanySpreadsheetNames(company, run);
+        if (!names) {
+            failure = names.error().text;
+            return PartMarking::Failed;
+        }
+        for (ImportedPart& part : parts) {
+            if (names->names.contains(part.pentracPartName))
+                part.pbInclude = true;
+        }
+        run.show(run.generating ? QStringLiteral("Restore Completed.")
+                                : QStringLiteral(" Restore Completed.  Opening file . . ."));
+        return PartMarking::Done;
+    }
+    if (!keyedByPartName)
+        return PartMarking::NotApplicable;
     const QString prpPath = ResolvePrpFile(request, company, run);
     if (prpPath.isEmpty())
         return PartMarking::Done;

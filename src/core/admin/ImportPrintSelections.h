@@ -28,14 +28,14 @@ struct PrintSelectionsStep {
 bool ApplyImportPrintSelections(Connection& book, const ImportRequest& request, const PrintSelectionsStep& step,
                                 QString& failure);
 
-// A company that uses a print settings file, and a book keyed by Pentrac part names: the marks are
-// set on the parts before they are written, as the restore would set them in the written book
-// (the same file, made first when missing, the same log line and failure), in one pass instead of
-// an update of every changed row.
+// The same selections set on the parts before they are written, in one pass instead of an update
+// of every changed row, with the same files, log lines and failures as when they are applied to
+// the written book: the marks of the company's spreadsheet, or those of its print settings file
+// (made first when missing) for a book keyed by Pentrac part names (keyedByPartName).
 enum class PartMarking {
-    NotApplicable, // other selections: the caller applies them to the written book
-    Done,          // the parts carry their marks (or the file could not be made: they keep theirs)
+    NotApplicable, // a print settings file for a book keyed otherwise: the caller applies it to the written book
+    Done,          // the parts carry their marks (or there are none to apply, or the file could not be made)
     Failed,        // the file could not be read: failure says why
 };
 PartMarking MarkImportedParts(QList<ImportedPart>& parts, const ImportRequest& request, const PrintSelectionsStep& step,
-                              QString& failure);
+                              bool keyedByPartName, QString& failure);

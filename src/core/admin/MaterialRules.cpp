@@ -171,7 +171,11 @@ bool MaterialRules::load(const QString& matlPath, const QString& password, const
             Item item{c.text(r, 0),  c.text(r, 1),  c.text(r, 2),   c.text(r, 3),
                       c.text(r, 4),  c.text(r, 5),  c.text(r, 6),   c.text(r, 11),
                       c.text(r, 12), c.text(r, 13), c.text(r, 14),  c.value(r, 7),
-                      c.value(r, 8), c.value(r, 9), c.value(r, 10), withBranch && FieldBool(c.value(r, 15))};
+                      c.value(r, 8), c.value(r, 9), c.value(r, 10), withBranch && FieldBool(c.value(r, 15)),
+                      QString()};
+            item.sizes = m_hasRangeSizes && !item.rangeSizes.isEmpty()
+                             ? item.rangeSizes
+                             : SizesText(item.size1, item.size2, item.size3, item.size4);
             const int index = int(m_items.size());
             m_itemsByName[item.pentracPartName].append(index);
             m_itemsByPartNo[item.partNo.trimmed()].append(index);
@@ -339,7 +343,7 @@ int MaterialRules::matchItem(const ImportedPart& item, bool pentracMode, bool& v
     return rows->first();
 }
 
-void MaterialRules::completeItem(ImportedPart& item, bool pentracMode) {
+void MaterialRules::completeItem(ImportedPart& item, bool pentracMode, BookAbbrs& abbrs) const {
     item.pbInclude = false;
     item.multiplier = 1;
     item.pipeAbbr = false;
@@ -392,9 +396,7 @@ void MaterialRules::completeItem(ImportedPart& item, bool pentracMode) {
         item.type = material.type;
         if (pentracMode)
             item.zorvan = material.partNo;
-        item.sizes = m_hasRangeSizes && !material.rangeSizes.isEmpty()
-                         ? material.rangeSizes
-                         : SizesText(material.size1, material.size2, material.size3, material.size4);
+        item.sizes = material.sizes;
         if (descFinish != QLatin1String("Brass"))
             item.finish = finishLabel(material.finish);
         item.catNo = material.catNo;
@@ -436,9 +438,9 @@ void MaterialRules::completeItem(ImportedPart& item, bool pentracMode) {
         }
 
         // The book's abbreviation table lists every abbreviation its items use.
-        if (matched && !item.abbr.isEmpty() && !m_bookAbbrIndex.contains(item.abbr)) {
-            m_bookAbbrIndex.insert(item.abbr, m_bookAbbrs.size());
-            m_bookAbbrs.append({item.abbr, abbrRow != m_abbrs.constEnd() ? abbrRow->techSpecUrl : QString()});
+        if (matched && !item.abbr.isEmpty() && !abbrs.m_index.contains(item.abbr)) {
+            abbrs.m_index.insert(item.abbr, abbrs.m_rows.size());
+            abbrs.m_rows.append({item.abbr, abbrRow != m_abbrs.constEnd() ? abbrRow->techSpecUrl : QString()});
         }
     } else if (pentracMode) {
         if (item.rawDescription.contains(QLatin1String("PIPE")) && perLength) {
@@ -450,13 +452,16 @@ void MaterialRules::completeItem(ImportedPart& item, bool pentracMode) {
     } else if (item.zorvan.startsWith(QLatin1String("07"))) {
         item.pipeMaxLength = 21;
     }
-    const auto bookAbbr = m_bookAbbrIndex.constFind(item.abbr);
-    item.techSpecUrlAvail = !item.abbr.isEmpty() && bookAbbr != m_bookAbbrIndex.constEnd() &&
-                            !m_bookAbbrs.at(*bookAbbr).techSpecUrl.trimmed().isEmpty();
+    item.techSpecUrlAvail = abbrs.hasTechSpec(item.abbr);
+}
+
+bool MaterialRules::BookAbbrs::hasTechSpec(const QString& abbr) const {
+    const auto found = m_index.constFind(abbr);
+    return !abbr.isEmpty() && found != m_index.constEnd() && !m_rows.at(*found).techSpecUrl.trimmed().isEmpty();
 }
 
 bool MaterialRules::addLabor(QList<ImportedPart>& parts, double laborFactor, qsizetype& itemCount,
-                             const Status& status) {
+                             const Status& status) const {
     Report(status, QStringLiteral("Adding Labor"));
     const Branch* branch = plantBranch();
     if (!branch || branch->sortOrder < 1) {

@@ -25,6 +25,20 @@ public:
         QString abbr;
         QString techSpecUrl;
     };
+    // The abbreviations the completed items of one import use, in the order first used. The rules
+    // themselves stay unchanged while items are completed, so that one set of rules can serve
+    // several imports at once.
+    class BookAbbrs {
+    public:
+        const QList<BookAbbr>& rows() const { return m_rows; }
+        // True when abbr is listed with a TechSpecURL.
+        bool hasTechSpec(const QString& abbr) const;
+
+    private:
+        friend class MaterialRules;
+        QList<BookAbbr> m_rows;
+        QHash<QString, qsizetype> m_index;
+    };
 
     // Opens the material database and reads the selections for the plant (a warehouse code of four
     // characters, or a branch code; empty for none). On failure the message has been shown
@@ -43,21 +57,20 @@ public:
     QString emailCc() const { return m_emailCc; }
     int adminVersion() const { return m_adminVersion; }
 
-    // Completes an item read from a price file (its fields from the file set). pentracMode: the
-    // items carry Pentrac part names; otherwise Zorvan numbers.
-    void completeItem(ImportedPart& item, bool pentracMode);
+    // Completes an item read from a price file (its fields from the file set) and lists its
+    // abbreviation in abbrs. pentracMode: the items carry Pentrac part names; otherwise Zorvan
+    // numbers.
+    void completeItem(ImportedPart& item, bool pentracMode, BookAbbrs& abbrs) const;
 
     // Appends the plant's labor items with their costs times the factor. False when adding
     // failed (the message has been shown): the import must not make the book. A plant whose
     // branch is unknown gets no labor, with a message, and true.
-    bool addLabor(QList<ImportedPart>& parts, double laborFactor, qsizetype& itemCount, const Status& status = {});
+    bool addLabor(QList<ImportedPart>& parts, double laborFactor, qsizetype& itemCount,
+                  const Status& status = {}) const;
 
     // Removes, per list number, the items that the plant's alternative part names replace;
     // returns how many were removed.
     static qsizetype removeAlternativeDuplicates(QList<ImportedPart>& parts, const Status& status = {});
-
-    // The abbreviations the completed items use, in the order first used.
-    const QList<BookAbbr>& bookAbbrs() const { return m_bookAbbrs; }
 
     // The finish that the words of a description name (" BLK ", " GALV " ...), or empty.
     static QString finishFromDescription(const QString& desc, const QString& pentracPartName);
@@ -70,6 +83,7 @@ private:
         QString partNo, pentracPartName, listNo, catNo, pnGroupName, abbr, rangeSizes, finish, groupName, kind, type;
         QVariant size1, size2, size3, size4;
         bool branch = false;
+        QString sizes; // the item's sizes as a book shows them, made once when read
     };
     struct Abbr {
         QString desc, descSpanish, techSpecUrl;
@@ -118,6 +132,4 @@ private:
     std::vector<Branch> m_branches;
     QHash<QString, double> m_pipeMaxLen;
     std::vector<LaborRow> m_labor;
-    QList<BookAbbr> m_bookAbbrs;
-    QHash<QString, qsizetype> m_bookAbbrIndex;
 };

@@ -4,6 +4,7 @@
 #include "admin/MaterialRules.h"
 #include "engine/Connection.h"
 #include "engine/DataSet.h"
+#include "engine/RowInserter.h"
 #include "engine/Transaction.h"
 #include "files/OpenDatabase.h"
 #include "shared/FieldValues.h"
@@ -69,7 +70,8 @@ private:
     const ImportRequest& m_request;
     const ImportCallbacks& m_callbacks;
     ImportResult m_result;
-    MaterialRules m_rules;
+    std::shared_ptr<const MaterialRules> m_rules; // the request's, or read for this import
+    MaterialRules::BookAbbrs m_bookAbbrs;
     QList<ImportedPart> m_parts;
     bool m_pentrac = false;
     bool m_error = false;
@@ -128,12 +130,14 @@ bool Run::writeBaseBook() {
     temporary.close();
 
     if (m_request.materialRules) {
-        m_rules = *m_request.materialRules;
+        m_rules = m_request.materialRules;
     } else {
-        m_rules.setQuiet(m_request.quiet);
-        if (!m_rules.open(m_request.matlPath, m_request.password, m_request.plant,
-                          [this](const QString& text) { status(text); }))
+        auto rules = std::make_shared<MaterialRules>();
+        rules->setQuiet(m_request.quiet);
+        if (!rules->open(m_request.matlPath, m_request.password, m_request.plant,
+                         [this](const QString& text) { status(text); }))
             return false;
+        m_rules = std::move(rules);
     }
 
     if (m_request.kind == PriceFileKind::Spreadsheet) {
@@ -143,8 +147,8 @@ bool Run::writeBaseBook() {
         if (!readTextList())
             return false;
         if (!aborted() && m_request.includeLabor && !m_request.plant.trimmed().isEmpty() &&
-            !m_rules.addLabor(m_parts, m_laborFactor, m_result.itemCount,
-                              [this](const QString& text) { status(text); }))
+            !m_rules->addLabor(m_parts, m_laborFactor, m_result.itemCount,
+                               [this](const QString& text) { status(text); }))
             m_error = true;
     }
     if (!aborted() && !m_error) {
@@ -207,7 +211,7 @@ bool Run::readTextList() {
             continue;
         ++m_result.itemCount;
         m_pentrac = reader.pentracMode();
-        m_rules.completeItem(**item, m_pentrac);
+        m_rules->completeItem(**item, m_pentrac, m_bookAbbrs);
         m_parts.append(std::move(**item));
     }
     m_pentrac = reader.pentracMode();
@@ -236,7 +240,7 @@ bool Run::readSpreadsheet() {
         if (m_callbacks.status)
             m_callbacks.status(PadRight(item.pentracPartName, 18) + QStringLiteral(", \"") + PadRight(item.desc, 35) +
                                QStringLiteral("\", ") + QString::number(item.price));
-        m_rules.completeItem(item, true);
+        m_rules->completeItem(item, true, m_bookAbbrs);
         m_parts.append(std::move(item));
         ++m_result.itemCount;
         if (++done % 100 == 0 && m_callbacks.progress)
@@ -246,13 +250,13 @@ bool Run::readSpreadsheet() {
 }
 
 bool Run::writeBook(Connection& book) {
-    // A book keyed by part names takes the marks of its company's print settings file before
-    // its parts are written; other selections are set in the written book below.
+    // The parts take the company's print selections before they are written; the marks of a
+    // print settings file for a book keyed by Zorvan numbers are set in the written book below.
     bool marked = false;
-    if (m_pentrac) {
+    {
         QString failure;
         switch (MarkImportedParts(m_parts, m_request, {m_callbacks.status, m_callbacks.aborted, m_callbacks.log},
-                                  failure)) {
+                                  m_pentrac, failure)) {
         case PartMarking::Failed:
             status(failure);
             return false;
@@ -268,43 +272,48 @@ bool Run::writeBook(Connection& book) {
         if (!book.exec(QStringLiteral("DELETE FROM Parts")) || !book.exec(QStringLiteral("DELETE FROM Abbr")))
             return false;
         const bool spanish = book.columnNames(QStringLiteral("Parts")).contains(QStringLiteral("Desc_Spanish"));
-        QString sql = QStringLiteral("INSERT INTO Parts (Partno, Zorvan, PentracPartName, ListNo, Abbr, \"Desc\", "
-                                     "ImportedDesc, Sizes, Finish, Price, PBinclude, CatNo, PNGroupName, GroupName, "
-                                     "Kind, Type, PipeAbbr, PipeMaxLength, Multiplier, TechSpecURLavail, AltPentrac%1) "
-                                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?%2)");
-        sql =
-            spanish ? sql.arg(QStringLiteral(", Desc_Spanish"), QStringLiteral(", ?")) : sql.arg(QString(), QString());
-        QVariantList values;
+        RowInserter parts(
+            book,
+            QStringLiteral("INSERT INTO Parts (Partno, Zorvan, PentracPartName, ListNo, Abbr, \"Desc\", "
+                           "ImportedDesc, Sizes, Finish, Price, PBinclude, CatNo, PNGroupName, GroupName, "
+                           "Kind, Type, PipeAbbr, PipeMaxLength, Multiplier, TechSpecURLavail, "
+                           "AltPentrac") +
+                (spanish ? QStringLiteral(", Desc_Spanish)") : QStringLiteral(")")),
+            spanish ? 22 : 21);
         for (const ImportedPart& p : std::as_const(m_parts)) {
-            values = {Text(p.partno),
-                      Text(p.zorvan),
-                      Text(p.pentracPartName),
-                      Text(p.listNo),
-                      Text(p.abbr),
-                      Text(p.desc),
-                      Text(p.importedDesc),
-                      Text(p.sizes),
-                      Text(p.finish),
-                      p.price,
-                      int(p.pbInclude),
-                      Text(p.catNo),
-                      Text(p.pnGroupName),
-                      Text(p.groupName),
-                      Text(p.kind),
-                      Text(p.type),
-                      int(p.pipeAbbr),
-                      p.pipeMaxLength,
-                      p.multiplier,
-                      int(p.techSpecUrlAvail),
-                      int(p.altPentrac)};
+            parts.text(p.partno);
+            parts.text(p.zorvan);
+            parts.text(p.pentracPartName);
+            parts.text(p.listNo);
+            parts.text(p.abbr);
+            parts.text(p.desc);
+            parts.text(p.importedDesc);
+            parts.text(p.sizes);
+            parts.text(p.finish);
+            parts.real(p.price);
+            parts.integer(p.pbInclude);
+            parts.text(p.catNo);
+            parts.text(p.pnGroupName);
+            parts.text(p.groupName);
+            parts.text(p.kind);
+            parts.text(p.type);
+            parts.integer(p.pipeAbbr);
+            parts.real(p.pipeMaxLength);
+            parts.real(p.multiplier);
+            parts.integer(p.techSpecUrlAvail);
+            parts.integer(p.altPentrac);
             if (spanish)
-                values.append(Text(p.descSpanish));
-            if (auto inserted = book.exec(sql, values); !inserted) {
-                status(inserted.error().message);
+                parts.text(p.descSpanish);
+            if (auto written = parts.endRow(); !written) {
+                status(written.error().message);
                 return false;
             }
         }
-        for (const MaterialRules::BookAbbr& abbr : m_rules.bookAbbrs()) {
+        if (auto written = parts.finish(); !written) {
+            status(written.error().message);
+            return false;
+        }
+        for (const MaterialRules::BookAbbr& abbr : m_bookAbbrs.rows()) {
             if (!book.exec(QStringLiteral("INSERT INTO Abbr (Abbr, TechSpecURL) VALUES (?, ?)"),
                            {Text(abbr.abbr), Text(abbr.techSpecUrl)}))
                 return false;
@@ -335,7 +344,7 @@ bool Run::writeHeader(Connection& book) {
     const QFileInfo source(m_request.sourcePath);
     const QDateTime modified = source.lastModified();
     const QVariant priceDate = modified.isValid() ? QVariant(modified.date().toString(Qt::ISODate)) : QVariant();
-    QString email = m_rules.email().trimmed();
+    QString email = m_rules->email().trimmed();
     if (!m_request.procedureMode && email.isEmpty()) {
         QString typed;
         if (prompter().inputText(QStringLiteral("TO: Email Address"),
@@ -351,7 +360,7 @@ bool Run::writeHeader(Connection& book) {
                                             "Email = ?, EmailCC = ?, Warehouse = ?, MatlVersion = ? "
                                             "WHERE ID = (SELECT min(ID) FROM System)"),
                              {priceDate, m_request.company.name, int(m_pentrac), VersionToInt(m_request.programVersion),
-                              email, m_rules.emailCc().trimmed(), m_request.plant.left(4), m_rules.adminVersion()});
+                              email, m_rules->emailCc().trimmed(), m_request.plant.left(4), m_rules->adminVersion()});
     if (!updated) {
         status(updated.error().message);
         return false;

@@ -7,10 +7,13 @@
 #include "PriceBookWriter.h"
 #include "PriceFileWriter.h"
 #include "engine/Connection.h"
+#include "engine/SchemaFiles.h"
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 namespace {
 
@@ -116,9 +119,15 @@ std::expected<QList<DemoFile>, QString> DemoData::writeAll(const QString& folder
         return std::unexpected(done.error());
     add(QStringLiteral("PrbComp.mdb"), Count(customers.size(), "companies"));
 
-    // The distributor's print settings file, and those of the companies that keep their own.
+    // The distributor's print settings file, and those of the companies that keep their own, each
+    // a copy of one empty file as the program's are of its template.
+    const QString blankPrp = dir.filePath(QStringLiteral(".PrpInit.blank"));
+    QFile::remove(blankPrp);
+    if (auto made = CreateDatabaseFromSchema(blankPrp, QStringLiteral("PrpInit"), password); !made)
+        return std::unexpected(blankPrp + QStringLiteral(": ") + made.error().message);
+    const auto removeBlank = qScopeGuard([&blankPrp] { QFile::remove(blankPrp); });
     const auto writePrintSettings = [&](const QString& name, const DemoPriceList& list, quint64 seed) {
-        auto rows = PriceFileWriter::writePrintSettings(dir.filePath(name), data, list, seed, password);
+        auto rows = PriceFileWriter::writePrintSettings(dir.filePath(name), blankPrp, data, list, seed, password);
         if (rows)
             add(name, Count(*rows, "print selections"));
         return rows.has_value() ? QString() : rows.error();

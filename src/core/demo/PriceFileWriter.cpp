@@ -128,7 +128,8 @@ std::expected<qsizetype, QString> PriceFileWriter::writePrintSelection(const QSt
     return number;
 }
 
-std::expected<qsizetype, QString> PriceFileWriter::writePrintSettings(const QString& path, const DemoCatalog& catalog,
+std::expected<qsizetype, QString> PriceFileWriter::writePrintSettings(const QString& path, const QString& blankPath,
+                                                                      const DemoCatalog& catalog,
                                                                       const DemoPriceList& list, quint64 seed,
                                                                       const QString& password) {
     QList<int> marked;
@@ -142,7 +143,9 @@ std::expected<qsizetype, QString> PriceFileWriter::writePrintSettings(const QStr
     }
     try {
         QFile::remove(path);
-        DbCheck(CreateDatabaseFromSchema(path, QStringLiteral("PrpInit"), password));
+        if (!QFile::copy(blankPath, path))
+            return std::unexpected(Failure(path, QStringLiteral("cannot copy ") + blankPath));
+        QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner);
         Connection prp;
         DbCheck(prp.open(path, password));
         Transaction transaction(prp);

@@ -32,11 +32,12 @@ public:
     static std::expected<qsizetype, QString> writePrintSelection(const QString& path, const DemoCatalog& catalog,
                                                                  const DemoPriceList& list, quint64 seed);
 
-    // A print settings file (made from the schema of "PrpInit.mdb") that marks about five in six
-    // of the list's parts, chosen by the seed, and every labor part of the catalog.
-    static std::expected<qsizetype, QString> writePrintSettings(const QString& path, const DemoCatalog& catalog,
-                                                                const DemoPriceList& list, quint64 seed,
-                                                                const QString& password);
+    // A print settings file that marks about five in six of the list's parts, chosen by the seed,
+    // and every labor part of the catalog: a copy of blankPath (an empty file of the schema of
+    // "PrpInit.mdb"), filled, as the program saves print settings from its template.
+    static std::expected<qsizetype, QString> writePrintSettings(const QString& path, const QString& blankPath,
+                                                                const DemoCatalog& catalog, const DemoPriceList& list,
+                                                                quint64 seed, const QString& password);
 
     // The price of one piece (one length for pipe), as files without a unit give it.
     static double pieceValue(const DemoCatalog& catalog, const DemoPart& part, qint64 cents);

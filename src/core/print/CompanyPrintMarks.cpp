@@ -26,6 +26,27 @@ MarkOutcome Logged(const MarkOutcome& outcome, const MarkRun& run, const QString
     return outcome;
 }
 
+QString SpreadsheetUsedLine(const CompanyPrintSource& company) {
+    return QStringLiteral("  XLS print settings used from file ") + company.xlsFile;
+}
+
+// The column of the company's part names, or why it has none.
+std::expected<int, MarkFailure> SpreadsheetColumn(const CompanyPrintSource& company) {
+    const int column = ColumnFromLetters(company.xlsColumn);
+    if (company.xlsFile.isEmpty())
+        return std::unexpected(
+            MarkFailure{QStringLiteral("XLS file not defined for selected company."), QStringLiteral("Not set")});
+    if (company.xlsColumn.isEmpty())
+        return std::unexpected(MarkFailure{QStringLiteral("Column not defined as to location of Pentrac value in XLS"),
+                                           QStringLiteral("Could not complete operation")});
+    if (column == 0)
+        return std::unexpected(MarkFailure{QStringLiteral("The column \"") + company.xlsColumn +
+                                               QStringLiteral("\" of the Pentrac value in XLS is not one or two "
+                                                              "letters (A to ZZ)."),
+                                           QStringLiteral("Could not complete operation")});
+    return column;
+}
+
 } // namespace
 
 CompanyPrintSource CompanyPrintSourceAt(const DataSet& companies, qsizetype row) {
@@ -63,20 +84,27 @@ MarkOutcome RestoreCompanyPrintSettings(Connection& book, const CompanyPrintSour
 
 MarkOutcome MarkFromCompanySpreadsheet(Connection& book, const CompanyPrintSource& company, const MarkRun& run) {
     MarkOutcome outcome;
-    const int column = ColumnFromLetters(company.xlsColumn);
-    if (company.xlsFile.isEmpty())
-        outcome = std::unexpected(
-            MarkFailure{QStringLiteral("XLS file not defined for selected company."), QStringLiteral("Not set")});
-    else if (company.xlsColumn.isEmpty())
-        outcome =
-            std::unexpected(MarkFailure{QStringLiteral("Column not defined as to location of Pentrac value in XLS"),
-                                        QStringLiteral("Could not complete operation")});
-    else if (column == 0)
-        outcome = std::unexpected(MarkFailure{QStringLiteral("The column \"") + company.xlsColumn +
-                                                  QStringLiteral("\" of the Pentrac value in XLS is not one or two "
-                                                                 "letters (A to ZZ)."),
-                                              QStringLiteral("Could not complete operation")});
+    if (const auto column = SpreadsheetColumn(company); !column)
+        outcome = std::unexpected(column.error());
     else
-        outcome = MarkFromSpreadsheet(book, CompanySpreadsheetPath(company), column, run);
-    return Logged(outcome, run, QStringLiteral("  XLS print settings used from file ") + company.xlsFile);
+        outcome = MarkFromSpreadsheet(book, CompanySpreadsheetPath(company), *column, run);
+    return Logged(outcome, run, SpreadsheetUsedLine(company));
+}
+
+std::expected<SheetPartNames, MarkFailure> CompanySpreadsheetNames(const CompanyPrintSource& company,
+                                                                   const MarkRun& run) {
+    std::expected<SheetPartNames, MarkFailure> names;
+    if (const auto column = SpreadsheetColumn(company); !column)
+        names = std::unexpected(column.error());
+    else
+        names = ReadSheetPartNames(CompanySpreadsheetPath(company), *column, run);
+    MarkOutcome logged;
+    if (names) {
+        logged = MarkResult{};
+        logged->warnings = names->warnings;
+    } else {
+        logged = std::unexpected(names.error());
+    }
+    (void)Logged(logged, run, SpreadsheetUsedLine(company));
+    return names;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "print/PrintMarks.h"
+#include "print/SheetMarks.h"
 
 #include <QString>
 
@@ -37,3 +38,7 @@ MarkOutcome RestoreCompanyPrintSettings(Connection& book, const CompanyPrintSour
 // Marks the parts the company's spreadsheet names in its column. A company without a spreadsheet
 // file or without column letters is told with the messages of the menu command.
 MarkOutcome MarkFromCompanySpreadsheet(Connection& book, const CompanyPrintSource& company, const MarkRun& run = {});
+// The part names the company's spreadsheet holds in its column, with the same messages and log
+// line, for parts not yet written.
+std::expected<SheetPartNames, MarkFailure> CompanySpreadsheetNames(const CompanyPrintSource& company,
+                                                                   const MarkRun& run = {});

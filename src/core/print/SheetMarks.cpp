@@ -20,6 +20,14 @@ QString CellText(const SpreadsheetSheet& sheet, int row, int column) {
     return sheet.rows.at(row - 1).value(column - 1).trimmed();
 }
 
+MarkFailure AbortedFailure() {
+    MarkFailure aborted =
+        Failure(QStringLiteral("Setting the Print marks from the spreadsheet was aborted.\r\n") + NothingChangedText(),
+                QStringLiteral("Could not complete operation"));
+    aborted.aborted = true;
+    return aborted;
+}
+
 } // namespace
 
 int ColumnFromLetters(const QString& letters) {
@@ -34,7 +42,7 @@ int ColumnFromLetters(const QString& letters) {
     return (text.at(0).unicode() - 64) * 26 + (text.at(1).unicode() - 64);
 }
 
-MarkOutcome MarkFromSpreadsheet(Connection& book, const QString& path, int column, const MarkRun& run) {
+std::expected<SheetPartNames, MarkFailure> ReadSheetPartNames(const QString& path, int column, const MarkRun& run) {
     run.show(QStringLiteral("Opening spreadsheet"));
     if (!QFileInfo(path).isFile())
         return std::unexpected(
@@ -51,34 +59,47 @@ MarkOutcome MarkFromSpreadsheet(Connection& book, const QString& path, int colum
     }
     run.show(QStringLiteral("Opening first Worksheet"));
 
+    SheetPartNames names;
+    names.warnings = sheet->warnings;
+    int empty = 0;
+    for (int row = 1; empty <= SheetEmptyCellsAllowed; ++row) {
+        if (run.abortRequested())
+            return std::unexpected(AbortedFailure());
+        const QString value = CellText(*sheet, row, column);
+        if (row % MarkProgressEvery == 1)
+            run.show(QStringLiteral(" Restoring Print settings:  Checking: ") + QString::number(row) +
+                     QStringLiteral("   Pentrac: ") + value);
+        ++names.examined;
+        if (value.isEmpty()) {
+            if (row > SheetHeaderRows)
+                ++empty;
+            continue;
+        }
+        empty = 0;
+        if (!names.names.contains(value)) {
+            names.names.insert(value);
+            names.inOrder.append(value);
+        }
+    }
+    return names;
+}
+
+MarkOutcome MarkFromSpreadsheet(Connection& book, const QString& path, int column, const MarkRun& run) {
+    const auto names = ReadSheetPartNames(path, column, run);
+    if (!names)
+        return std::unexpected(names.error());
+
     MarkResult result;
-    result.warnings = sheet->warnings;
+    result.examined = names->examined;
+    result.warnings = names->warnings;
     try {
         Transaction transaction(book);
-        int empty = 0;
-        for (int row = 1; empty <= SheetEmptyCellsAllowed; ++row) {
-            if (run.abortRequested()) {
-                MarkFailure aborted = Failure(QStringLiteral("Setting the Print marks from the spreadsheet was "
-                                                             "aborted.\r\n") +
-                                                  NothingChangedText(),
-                                              QStringLiteral("Could not complete operation"));
-                aborted.aborted = true;
-                return std::unexpected(aborted);
-            }
-            const QString value = CellText(*sheet, row, column);
-            if (row % MarkProgressEvery == 1)
-                run.show(QStringLiteral(" Restoring Print settings:  Checking: ") + QString::number(row) +
-                         QStringLiteral("   Pentrac: ") + value);
-            ++result.examined;
-            if (value.isEmpty()) {
-                if (row > SheetHeaderRows)
-                    ++empty;
-                continue;
-            }
-            empty = 0;
+        for (const QString& name : names->inOrder) {
+            if (run.abortRequested())
+                return std::unexpected(AbortedFailure());
             result.changed += DbCheck(book.exec(QStringLiteral("UPDATE Parts SET PBinclude = 1 WHERE PentracPartName = "
                                                                "? AND (PBinclude IS NULL OR PBinclude = 0)"),
-                                                {value}));
+                                                {name}));
         }
         DbCheck(transaction.commit());
     } catch (const DbException& failure) {

@@ -2,7 +2,9 @@
 
 #include "print/PrintMarks.h"
 
+#include <QSet>
 #include <QString>
+#include <QStringList>
 
 class Connection;
 
@@ -21,3 +23,12 @@ inline constexpr int SheetEmptyCellsAllowed = 50;
 // transaction: an error or an abort leaves the book as it was. MarkResult::examined is the number
 // of rows read, warnings what the reader could not read.
 MarkOutcome MarkFromSpreadsheet(Connection& book, const QString& path, int column, const MarkRun& run = {});
+
+// The part names a spreadsheet column holds, read by the same rule (the book is not touched).
+struct SheetPartNames {
+    QSet<QString> names;
+    QStringList inOrder;    // each name once, in the order of the sheet
+    qsizetype examined = 0; // rows read
+    QStringList warnings;   // what the reader could not read
+};
+std::expected<SheetPartNames, MarkFailure> ReadSheetPartNames(const QString& path, int column, const MarkRun& run = {});

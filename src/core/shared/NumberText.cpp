@@ -7,7 +7,9 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -32,6 +34,46 @@ bool isAllDigits(const QString& text) {
 
 double powerOfTen(int n) {
     return std::pow(10.0, n);
+}
+
+// 10^n for n up to MostDecimals, each exact in double precision.
+constexpr std::array<double, MostDecimals + 1> exactPowersOfTen = [] {
+    std::array<double, MostDecimals + 1> powers{};
+    double power = 1;
+    for (double& p : powers) {
+        p = power;
+        power *= 10;
+    }
+    return powers;
+}();
+
+// The number that starts a text (its first character a digit or '-', no fraction bar): that
+// character and the digits and points that follow, up to a second point. Nothing when it is too
+// long to read here.
+std::optional<double> leadingDecimal(QStringView s) {
+    char buffer[64];
+    std::size_t length = 0;
+    bool point = false;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar c = s.at(i);
+        if (c == QLatin1Char('.')) {
+            if (point)
+                break;
+            point = true;
+        } else if (i > 0 && !isAsciiDigit(c)) {
+            break;
+        }
+        if (length + 2 > sizeof(buffer))
+            return std::nullopt;
+        buffer[length++] = char(c.unicode());
+    }
+    if (buffer[length - 1] == '.')
+        buffer[length++] = '0';
+    double value = 0;
+    const auto [end, error] = std::from_chars(buffer, buffer + length, value);
+    if (error != std::errc() || end != buffer + length)
+        return std::nullopt;
+    return std::isfinite(value) ? value : 0;
 }
 
 // Cuts a plain decimal text to at most `decimals` places (no rounding).
@@ -284,6 +326,8 @@ double TextToNumber(const QString& text) {
             return numerator;
         return static_cast<double>(numerator) / denominator;
     }
+    if (const std::optional<double> value = leadingDecimal(s))
+        return *value;
 
     QString number(first);
     for (qsizetype i = 1; i < s.size() && (isAsciiDigit(s.at(i)) || s.at(i) == QLatin1Char('.')); ++i)
@@ -321,12 +365,10 @@ double RoundTo(double x, int n) {
     const std::optional<qint64> units = roundedUnits(std::abs(x), n);
     if (!units)
         return x;
-    QString digits = QString::number(*units);
-    if (digits.size() < n)
-        digits.prepend(QString(n - digits.size(), QLatin1Char('0')));
-    digits.insert(digits.size() - n, QLatin1Char('.'));
-    // The small addition keeps a later cut to n decimals from showing one unit too little.
-    const double magnitude = TextToNumber(digits) + powerOfTen(-(n + 3));
+    // The units and 10^n are both exact (the units stay below 2^53), so the one division gives the
+    // double nearest the decimal number of n places, as reading its digits would. The small
+    // addition keeps a later cut to n decimals from showing one unit too little.
+    const double magnitude = double(*units) / exactPowersOfTen[size_t(n)] + powerOfTen(-(n + 3));
     // Symmetric for negative amounts, so that their cut digits show the rounded value as well.
     return x < 0 ? -magnitude : magnitude;
 }

@@ -9,10 +9,13 @@
 #include "engine/DataSet.h"
 #include "engine/SchemaFiles.h"
 #include "print/PrintSettingsFile.h"
+#include "print/SheetMarks.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -579,23 +582,44 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(data + QStringLiteral("third.prp")));
     }
 
-    // The marks set on the parts before they are written are the marks the restore of the same
-    // print settings file sets in the written book, part for part (categories carried included).
-    void marksBeforeWritingEqualTheRestore() {
+    // The marks set on the parts before they are written are the marks that the restore of the
+    // same print settings file, or the marking from the same spreadsheet, sets in the written
+    // book, part for part (categories carried included).
+    void marksBeforeWritingEqualTheWrittenBookMarks_data() {
+        QTest::addColumn<bool>("spreadsheet");
+        QTest::newRow("print settings file") << false;
+        QTest::newRow("spreadsheet") << true;
+    }
+    void marksBeforeWritingEqualTheWrittenBookMarks() {
+        QFETCH(bool, spreadsheet);
         DemoOptions options;
         options.parts = 400;
-        options.companies = 1;
+        options.companies = 12;
         options.password = password;
         const QString demo = m_env->root() + QStringLiteral("demo/");
         QVERIFY(DemoData::writeAll(demo, options).has_value());
-        const DemoCompany company = DemoData::companies(options, DemoData::catalog(options)).first();
+        const QList<DemoCompany> companies = DemoData::companies(options, DemoData::catalog(options));
+        const auto found = std::find_if(companies.begin(), companies.end(),
+                                        [spreadsheet](const DemoCompany& c) { return c.useXls == spreadsheet; });
+        QVERIFY(found != companies.end());
+        const DemoCompany& company = *found;
         ImportRequest r = request(demo + company.priceFileName(), demo + QStringLiteral("Matl.mdb"));
         r.plant = company.warehouse;
         r.dataFolder = demo;
-        r.company.usePrp = true;
+        r.company.usePrp = !spreadsheet;
         r.company.prpFile = QStringLiteral("PRBprint.prp");
-        const ImportResult marked = RunPriceImport(r);
+        r.xlsFlag = spreadsheet;
+        r.company.xlsFile = company.xlsFile;
+        r.company.xlsDir = demo;
+        r.company.xlsColumn = company.xlsPentracColumn;
+        QStringList log;
+        ImportCallbacks callbacks;
+        callbacks.log = [&log](const QString& line) { log << line; };
+        const ImportResult marked = RunPriceImport(r, callbacks);
         QVERIFY2(marked.created, qPrintable(marked.failure));
+        QCOMPARE(log,
+                 QStringList{(spreadsheet ? QStringLiteral("  XLS print settings used from file ") + company.xlsFile
+                                          : QStringLiteral("  PRP print settings used from file PRBprint.prp"))});
 
         r.dataFolder.clear(); // no selections: the import's own marks, then the restore
         r.targetName = QStringLiteral("Restored-Base.prb");
@@ -604,7 +628,10 @@ private Q_SLOTS:
         {
             Connection book;
             QVERIFY(book.open(plain.targetPath, password).has_value());
-            const MarkOutcome restored = RestorePrintSettings(book, demo + QStringLiteral("PRBprint.prp"));
+            const MarkOutcome restored =
+                spreadsheet
+                    ? MarkFromSpreadsheet(book, demo + company.xlsFile, ColumnFromLetters(company.xlsPentracColumn))
+                    : RestorePrintSettings(book, demo + QStringLiteral("PRBprint.prp"));
             QVERIFY2(restored.has_value(), restored ? "" : qPrintable(restored.error().text));
             QVERIFY(restored->changed > 0);
         }

@@ -3,6 +3,7 @@
 #include "app/SettingsStore.h"
 #include "engine/Connection.h"
 #include "engine/DataSet.h"
+#include "engine/RowInserter.h"
 #include "engine/SqlFunctions.h"
 #include "engine/Transaction.h"
 
@@ -441,6 +442,61 @@ private Q_SLOTS:
         db.reset();
         QCOMPARE(ds.connection(), nullptr);
         QVERIFY(!ds.open());
+    }
+
+    // A bulk load: rows in the order given (whole runs of the statement and a shorter last one),
+    // texts as given (accents, empty and null), numbers by kind; a row of the wrong length and a
+    // row the table refuses are errors with their reasons, and a row never ended is not written.
+    void rowInserterWritesRowsInOrder() {
+        const QString path = MakeBook(m_env->root() + QStringLiteral("book.prb"));
+        QVERIFY(!path.isEmpty());
+        Connection db;
+        QVERIFY(db.open(path, Password).has_value());
+        const int rows = RowInserter::RowsPerStatement * 2 + 6;
+        {
+            Transaction transaction(db);
+            RowInserter inserter(db, QStringLiteral("INSERT INTO Parts (PentracPartName, ListNo, Price)"), 3);
+            for (int i = 0; i < rows; ++i) {
+                inserter.text(i % 10 == 1   ? QString()
+                              : i % 10 == 2 ? QStringLiteral("")
+                                            : QStringLiteral("Válvula ñ %1").arg(i));
+                inserter.integer(i);
+                inserter.real(i + 0.25);
+                QVERIFY(inserter.endRow().has_value());
+            }
+            QVERIFY(inserter.finish().has_value());
+            inserter.integer(1); // never ended: not written
+            QVERIFY(transaction.commit().has_value());
+        }
+        QCOMPARE(PartsCount(db), rows + 3);
+        DataSet ds(&db);
+        QVERIFY(
+            ds.open(QStringLiteral("SELECT ID, PentracPartName, ListNo, Price, typeof(PentracPartName) AS kind FROM "
+                                   "Parts WHERE ID > 3 ORDER BY ID")));
+        QCOMPARE(ds.recordCount(), rows);
+        for (int i = 0; i < rows; ++i) {
+            QCOMPARE(ds.valueAt(i, 0).toLongLong(), qint64(i) + 4);
+            const QString kind = ds.valueAt(i, 4).toString();
+            QCOMPARE(kind, i % 10 == 1 ? QStringLiteral("null") : QStringLiteral("text"));
+            if (i % 10 != 1)
+                QCOMPARE(ds.valueAt(i, 1).toString(), i % 10 == 2 ? QString() : QStringLiteral("Válvula ñ %1").arg(i));
+            QCOMPARE(ds.valueAt(i, 2).toLongLong(), qint64(i));
+            QCOMPARE(ds.valueAt(i, 3).toDouble(), i + 0.25);
+        }
+        ds.close();
+
+        RowInserter shortRow(db, QStringLiteral("INSERT INTO Parts (PentracPartName, ListNo)"), 2);
+        shortRow.text(QStringLiteral("only one"));
+        QVERIFY(!shortRow.endRow().has_value());
+
+        QVERIFY(db.exec(QStringLiteral("CREATE TABLE Strict (Name TEXT NOT NULL)")).has_value());
+        RowInserter refused(db, QStringLiteral("INSERT INTO Strict (Name)"), 1);
+        refused.text(QString());
+        QVERIFY(refused.endRow().has_value());
+        const auto written = refused.finish();
+        QVERIFY(!written.has_value());
+        QVERIFY2(written.error().message.contains(QLatin1String("NOT NULL")), qPrintable(written.error().message));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM Strict"))->toInt(), 0);
     }
 
 private:

@@ -68,6 +68,10 @@ private Q_SLOTS:
         QTest::newRow("blanks") << "  2.5  " << 2.5;
         QTest::newRow("size with unit") << "3/4 in" << 0.75;
         QTest::newRow("overlong digits") << QString(400, QLatin1Char('9')) << 0.0;
+        QTest::newRow("trailing point") << "12." << 12.0;
+        QTest::newRow("two points in a row") << "1..5" << 1.0;
+        QTest::newRow("leading zeros") << "007.50" << 7.5;
+        QTest::newRow("many decimals") << QStringLiteral("0.") + QString(70, QLatin1Char('3')) << 1.0 / 3.0;
     }
     void textToNumber() {
         QFETCH(QString, text);
@@ -110,6 +114,22 @@ private Q_SLOTS:
         QFETCH(double, rounded);
         const double addition = x >= 1e16 ? 0 : std::pow(10.0, -(n + 3));
         QCOMPARE(RoundTo(x, n), x < 0 ? rounded - addition : rounded + addition);
+    }
+
+    // The rounded value is the double nearest its decimal text of n places (plus the small
+    // addition), as reading that text gives it.
+    void roundToIsTheNearestDoubleOfItsDigits() {
+        std::mt19937 random(5);
+        std::uniform_real_distribution<double> magnitude(-4, 12);
+        for (int i = 0; i < 5000; ++i) {
+            const double x = std::pow(10.0, magnitude(random));
+            for (const int n : {0, 1, 2, 3, 4, 6}) {
+                const double rounded = RoundTo(x, n);
+                const double addition = std::pow(10.0, -(n + 3));
+                const QString digits = QString::number(rounded - addition, 'f', n);
+                QCOMPARE(rounded, digits.toDouble() + addition);
+            }
+        }
     }
 
     void roundToKeepsZeroAndRejectsNonNumbers() {
