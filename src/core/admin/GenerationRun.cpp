@@ -6,6 +6,7 @@
 #include "admin/PrintableBook.h"
 #include "engine/Connection.h"
 #include "engine/DataSet.h"
+#include "engine/KeyDerivation.h"
 #include "print/CompanyPrintMarks.h"
 #include "shared/SystemServices.h"
 
@@ -90,7 +91,7 @@ private:
     void readPlantRules();
     void work();
     void runCompany(int index, Outcome& outcome);
-    bool makeCustomerBook(int index, const ImportResult& imported, Outcome& outcome);
+    bool makeCustomerBook(int index, Connection& base, Outcome& outcome);
     void post(GenerationEvent event);
     void deliverEvents();
     void writeOutcomes(GenerationReport& report, bool finished);
@@ -125,9 +126,19 @@ GenerationResult Generation::run() {
         m_result.failure = m_request.matlPath;
         return m_result;
     }
+    // Every file of the run is keyed: the keys of those all companies need are derived on the
+    // spare cores meanwhile, and then those of the companies' print settings files.
+    KeyDerivation::prefetch({m_request.companiesPath, m_request.matlPath, m_request.templatePath,
+                             m_request.categoriesPath},
+                            m_request.password);
     if (!listCompanies())
         return m_result;
     m_result.listed = int(m_jobs.size());
+    QStringList printSettings;
+    for (const Job& job : m_jobs)
+        printSettings << CompanyPrpPath(PrintSourceOf(job.company, m_request.dataFolder), m_request.dataFolder);
+    printSettings.removeDuplicates();
+    KeyDerivation::prefetch(printSettings, m_request.password);
     if (m_jobs.empty()) {
         m_result.outcome = GenerationResult::Outcome::NothingSelected;
         return m_result;
@@ -367,37 +378,38 @@ void Generation::runCompany(int index, Outcome& outcome) {
     };
     const qsizetype importLines = outcome.lines.size();
     callbacks.log = [&outcome](const QString& line) { outcome.lines << line; };
+    // The customer's book is copied from the base book as soon as that is in place, through the
+    // connection that wrote it.
+    bool customerBookTried = false;
+    callbacks.written = [&](Connection& base) {
+        customerBookTried = true;
+        makeCustomerBook(index, base, outcome);
+    };
     const ImportResult imported = RunPriceImport(request, callbacks);
-    if (imported.aborted || m_abort) {
-        outcome.aborted = true;
-        return;
+    if (!customerBookTried) {
+        if (imported.aborted || m_abort) {
+            outcome.aborted = true;
+            return;
+        }
+        return fail(noBook, imported.created ? QString() : imported.failure);
     }
-    if (!imported.created)
-        return fail(noBook, imported.failure);
     outcome.lines.insert(importLines, imported.reportLine);
-    makeCustomerBook(index, imported, outcome);
 }
 
-bool Generation::makeCustomerBook(int index, const ImportResult& imported, Outcome& outcome) {
+bool Generation::makeCustomerBook(int index, Connection& base, Outcome& outcome) {
     const Job& job = m_jobs[size_t(index)];
     // The checklist: base book and print settings done, the customer book next.
     for (const int step : {2, 3})
         post(Event(GenerationEvent::Kind::Step, index, int(m_jobs.size()), step));
-    Connection base;
-    if (auto opened = base.open(imported.targetPath, m_request.password); !opened) {
-        outcome.lines << noBook << QStringLiteral("   ") + opened.error().message.simplified();
-        outcome.failed = true;
-        return false;
-    }
     PrintableBookRequest request;
     request.source = &base;
+    request.writeThroughSource = true;
     request.company = job.company;
     request.targetPath = job.customerBook;
     request.templatePath = m_request.templatePath;
     request.password = m_request.password;
     request.abort = &m_abort;
     const auto written = WritePrintableBook(request);
-    base.close();
     if (!written && written.error() == PrintableBookError::Aborted) {
         outcome.aborted = true;
         return false;

@@ -167,7 +167,7 @@ bool Run::writeBaseBook() {
     }
     if (!writeBook(book))
         return false;
-    book.close();
+    // The complete book replaces the target; its connection reads on from the renamed file.
     std::error_code renamed;
     std::filesystem::rename(std::filesystem::path(temporary.fileName().toStdString()),
                             std::filesystem::path(target.toStdString()), renamed);
@@ -177,6 +177,8 @@ bool Run::writeBaseBook() {
         return false;
     }
     temporary.setAutoRemove(false);
+    if (m_callbacks.written)
+        m_callbacks.written(book);
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+class Connection;
 class MaterialRules;
 
 // The import of one price file into a new base price book: the items are read, completed from
@@ -56,6 +57,10 @@ struct ImportCallbacks {
     std::function<void(int)> generationStep;
     // The generation log: where the print selections came from, or why they did not apply.
     std::function<void(const QString&)> log;
+    // Called once the new book is in place, with its connection still open: a caller that reads
+    // the book next reads it while its pages are still in memory (the generation run copies the
+    // customer's book from it).
+    std::function<void(Connection& book)> written;
 };
 
 struct ImportResult {

@@ -15,6 +15,7 @@
 #include <QDate>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 namespace {
 
@@ -98,25 +99,43 @@ QString CopiedExpression(const QString& field) {
     return quoted;
 }
 
+// Where the new book is written: its connection, the schema its tables are named with, and, when
+// the parts are copied inside the engine, the source's parts table as that connection names it.
+struct NewBook {
+    Connection& db;
+    QString schema;      // "" (the book's own connection) or "book." (attached to the source's)
+    QString sourceParts; // "source.parts", "main.parts", or empty: copied row by row
+
+    QString table(const char* name) const { return schema + QLatin1String(name); }
+};
+
+// The copy's value conversions as functions of the connection that copies inside the engine.
+bool AddCopyFunctions(Connection& db) {
+    return db.addValueFunction(QStringLiteral("copied_bool"),
+                               [](const QVariant& v) { return QVariant(FieldBool(v) ? 1 : 0); }) &&
+           db.addValueFunction(QStringLiteral("copied_text"),
+                               [](const QVariant& v) { return QVariant(FieldRawText(v)); }) &&
+           db.addValueFunction(QStringLiteral("copied_float"),
+                               [](const QVariant& v) { return QVariant(FieldFloat(v)); });
+}
+
+// A source that can be attached: a keyed file without changes of its own not yet committed. Only
+// outside a transaction.
+bool CanAttachSource(const PrintableBookRequest& request) {
+    return !request.source->inTransaction() && request.source->path() != QLatin1String(":memory:");
+}
+
 // Attaches the source file to the new book as "source", with the copy's value conversions, so
 // that its parts are copied inside the engine. False when it cannot be attached (not a keyed file,
-// or it has changes of its own not yet committed): the parts are then copied row by row. Only
-// outside a transaction.
+// or it has changes of its own not yet committed): the parts are then copied row by row.
 bool AttachSource(const PrintableBookRequest& request, Connection& target) {
-    if (request.source->inTransaction() || request.source->path() == QLatin1String(":memory:"))
-        return false;
-    return target.addValueFunction(QStringLiteral("copied_bool"), [](const QVariant& v) {
-        return QVariant(FieldBool(v) ? 1 : 0);
-    }) && target.addValueFunction(QStringLiteral("copied_text"), [](const QVariant& v) {
-        return QVariant(FieldRawText(v));
-    }) && target.addValueFunction(QStringLiteral("copied_float"), [](const QVariant& v) {
-        return QVariant(FieldFloat(v));
-    }) && target.attachKeyedFile(request.source->path(), request.password, QStringLiteral("source"));
+    return CanAttachSource(request) && AddCopyFunctions(target) &&
+           target.attachKeyedFile(request.source->path(), request.password, QStringLiteral("source"));
 }
 
 // One INSERT ... SELECT from the attached source, whose values go through the same conversions as
 // the copy row by row.
-std::expected<void, PrintableBookError> CopyPartsInEngine(const PrintableBookRequest& request, Connection& target,
+std::expected<void, PrintableBookError> CopyPartsInEngine(const PrintableBookRequest& request, const NewBook& target,
                                                           PrintableBookResult& result) {
     const QStringList fields = CopiedFields(request.source->columnNames(QStringLiteral("Parts")));
     QStringList quoted, values;
@@ -127,10 +146,11 @@ std::expected<void, PrintableBookError> CopyPartsInEngine(const PrintableBookReq
     if (Aborted(request))
         return std::unexpected(PrintableBookError::Aborted);
     const auto inserted =
-        target.exec(QStringLiteral("INSERT INTO main.Parts (") + quoted.join(QStringLiteral(", ")) +
-                        QStringLiteral(") SELECT ") + values.join(QStringLiteral(", ")) +
-                        QStringLiteral(" FROM source.parts WHERE PBinclude") + request.extraCondition.text,
-                    request.extraCondition.params);
+        target.db.exec(QStringLiteral("INSERT INTO ") + (target.schema.isEmpty() ? QStringLiteral("main.") : target.schema) +
+                           QStringLiteral("Parts (") + quoted.join(QStringLiteral(", ")) + QStringLiteral(") SELECT ") +
+                           values.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + target.sourceParts +
+                           QStringLiteral(" WHERE PBinclude") + request.extraCondition.text,
+                       request.extraCondition.params);
     if (!inserted)
         return std::unexpected(PrintableBookError::WriteFailed);
     result.parts = *inserted;
@@ -140,11 +160,11 @@ std::expected<void, PrintableBookError> CopyPartsInEngine(const PrintableBookReq
     return {};
 }
 
-std::expected<void, PrintableBookError> CopyParts(const PrintableBookRequest& request, Connection& target,
-                                                  bool sourceAttached, PrintableBookResult& result) {
-    if (!target.exec(QStringLiteral("DELETE FROM Parts")))
+std::expected<void, PrintableBookError> CopyParts(const PrintableBookRequest& request, const NewBook& target,
+                                                  PrintableBookResult& result) {
+    if (!target.db.exec(QStringLiteral("DELETE FROM ") + target.table("Parts")))
         return std::unexpected(PrintableBookError::WriteFailed);
-    if (sourceAttached)
+    if (!target.sourceParts.isEmpty())
         return CopyPartsInEngine(request, target, result);
     DataSet parts(request.source);
     if (!parts.open(PrintableSql(request.extraCondition), request.extraCondition.params))
@@ -159,7 +179,8 @@ std::expected<void, PrintableBookError> CopyParts(const PrintableBookRequest& re
         columns.push_back(column);
         quoted << Connection::quoteIdentifier(field);
     }
-    const QString insert = QStringLiteral("INSERT INTO Parts (") + quoted.join(QStringLiteral(", ")) +
+    const QString insert = QStringLiteral("INSERT INTO ") + target.table("Parts") + QStringLiteral(" (") +
+                           quoted.join(QStringLiteral(", ")) +
                            QStringLiteral(") VALUES (") + QStringList(fields.size(), QStringLiteral("?")).join(u',') +
                            QLatin1Char(')');
     const qsizetype total = parts.recordCount();
@@ -172,14 +193,14 @@ std::expected<void, PrintableBookError> CopyParts(const PrintableBookRequest& re
         values.clear();
         for (qsizetype i = 0; i < fields.size(); ++i)
             values << CopiedValue(fields.at(i), parts.valueAt(row, columns[size_t(i)]));
-        if (!target.exec(insert, values))
+        if (!target.db.exec(insert, values))
             return std::unexpected(PrintableBookError::WriteFailed);
         ++result.parts;
     }
     return {};
 }
 
-std::expected<void, PrintableBookError> WriteHeader(const PrintableBookRequest& request, Connection& target) {
+std::expected<void, PrintableBookError> WriteHeader(const PrintableBookRequest& request, const NewBook& target) {
     DataSet system(request.source);
     if (!system.open(QStringLiteral("SELECT * FROM system")) || system.isEmpty())
         return std::unexpected(PrintableBookError::WriteFailed);
@@ -189,8 +210,8 @@ std::expected<void, PrintableBookError> WriteHeader(const PrintableBookRequest& 
         if (date.isValid() && !FieldHasNoDate(QVariant(date)))
             priceDate = date.toString(Qt::ISODate);
     }
-    if (!target.scalar(QStringLiteral("SELECT count(*) FROM System")).value_or(0).toInt() &&
-        !target.exec(QStringLiteral("INSERT INTO System (Company) VALUES ('')")))
+    if (!target.db.scalar(QStringLiteral("SELECT count(*) FROM ") + target.table("System")).value_or(0).toInt() &&
+        !target.db.exec(QStringLiteral("INSERT INTO ") + target.table("System") + QStringLiteral(" (Company) VALUES ('')")))
         return std::unexpected(PrintableBookError::WriteFailed);
     QStringList assignments{QStringLiteral("PriceDate = ?"), QStringLiteral("Company = ?")};
     QVariantList values{priceDate, request.company.company};
@@ -201,12 +222,14 @@ std::expected<void, PrintableBookError> WriteHeader(const PrintableBookRequest& 
         assignments << Connection::quoteIdentifier(field) + QStringLiteral(" = ?");
         values << system.field(field);
     }
-    if (!target.exec(QStringLiteral("UPDATE System SET ") + assignments.join(QStringLiteral(", ")), values))
+    if (!target.db.exec(QStringLiteral("UPDATE ") + target.table("System") + QStringLiteral(" SET ") +
+                            assignments.join(QStringLiteral(", ")),
+                        values))
         return std::unexpected(PrintableBookError::WriteFailed);
     return {};
 }
 
-std::expected<void, PrintableBookError> CopyAbbreviations(const PrintableBookRequest& request, Connection& target,
+std::expected<void, PrintableBookError> CopyAbbreviations(const PrintableBookRequest& request, const NewBook& target,
                                                           PrintableBookResult& result) {
     // Books older than the TechSpecURL links have no Abbr table: nothing to copy.
     if (!request.source->tableNames().contains(QStringLiteral("Abbr"), Qt::CaseInsensitive))
@@ -223,7 +246,8 @@ std::expected<void, PrintableBookError> CopyAbbreviations(const PrintableBookReq
         if (Aborted(request))
             return std::unexpected(PrintableBookError::Aborted);
         Progress(request, QStringLiteral(" Adding Abbr data:  "), row + 1, total);
-        if (!target.exec(QStringLiteral("INSERT INTO Abbr (Abbr, TechSpecURL) VALUES (?, ?)"),
+        if (!target.db.exec(QStringLiteral("INSERT INTO ") + target.table("Abbr") +
+                                QStringLiteral(" (Abbr, TechSpecURL) VALUES (?, ?)"),
                          {abbrs.valueAt(row, abbr), FieldRawText(abbrs.valueAt(row, url)).trimmed()}))
             return std::unexpected(PrintableBookError::WriteFailed);
         ++result.abbreviations;
@@ -259,15 +283,28 @@ std::expected<PrintableBookResult, PrintableBookError> WritePrintableBook(const 
     PrintableBookResult result;
     std::expected<void, PrintableBookError> written;
     {
-        Connection target;
-        if (!target.open(temporary, request.password)) {
+        // A source its connection has just written is best read through that connection, whose
+        // pages are still in memory: the new book is attached to it. Otherwise the new book has a
+        // connection of its own, to which the source is attached (or from which it is read).
+        Connection own;
+        const bool throughSource = request.writeThroughSource && CanAttachSource(request) &&
+                                   AddCopyFunctions(*request.source) &&
+                                   request.source->attachKeyedFile(temporary, request.password, QStringLiteral("book"));
+        const auto detach = qScopeGuard([&] {
+            if (throughSource)
+                (void)request.source->detachFile(QStringLiteral("book"));
+        });
+        if (!throughSource && !own.open(temporary, request.password)) {
             written = std::unexpected(PrintableBookError::BlankBook);
         } else {
-            const bool attached = AttachSource(request, target);
+            const NewBook target = throughSource
+                                       ? NewBook{*request.source, QStringLiteral("book."), QStringLiteral("main.parts")}
+                                       : NewBook{own, QString(),
+                                                 AttachSource(request, own) ? QStringLiteral("source.parts") : QString()};
             try {
                 // One transaction: the new book is written in one go and never seen half-done.
-                Transaction transaction(target);
-                written = CopyParts(request, target, attached, result);
+                Transaction transaction(target.db);
+                written = CopyParts(request, target, result);
                 if (written)
                     written = WriteHeader(request, target);
                 if (written)

@@ -23,6 +23,10 @@ struct PrintableBookRequest {
     SqlCondition extraCondition;                  // appended to "WHERE PBinclude" (starts with " AND ")
     std::function<void(const QString&)> progress; // " Copying data:  Checking: n / total" ...
     const std::atomic<bool>* abort = nullptr;     // tested for every part and abbreviation
+    // The source's connection has just written it (its pages are still in its memory): the new
+    // book is attached to that connection and written through it. Not for a book open in a
+    // window, whose file would stay locked while the new book is written.
+    bool writeThroughSource = false;
 };
 
 struct PrintableBookResult {

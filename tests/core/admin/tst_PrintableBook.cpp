@@ -18,6 +18,24 @@
 
 namespace {
 
+// Every value of a query's rows with its type, one line per row.
+QStringList Cells(const QString& path, const QString& sql) {
+    Connection db;
+    DataSet rows(&db);
+    if (!db.open(path, DatabasePassword()) || !rows.open(sql))
+        return {QStringLiteral("cannot read ") + path};
+    QStringList lines;
+    for (qsizetype row = 0; row < rows.recordCount(); ++row) {
+        QStringList cells;
+        for (int c = 0; c < rows.fieldCount(); ++c) {
+            const QVariant v = rows.valueAt(row, c);
+            cells << QString::fromLatin1(v.typeName()) + QLatin1Char(':') + v.toString();
+        }
+        lines << cells.join(QLatin1Char('|'));
+    }
+    return lines;
+}
+
 TestPart Part(const char* partno, const char* zorvan, double price) {
     TestPart part;
     part.partno = QString::fromUtf8(partno);
@@ -77,7 +95,10 @@ class TestPrintableBook : public QObject {
 private Q_SLOTS:
     // The copy inside the engine (the source attached) and the copy row by row (a source with
     // changes of its own not yet committed cannot be attached) give the same book.
-    void bothCopiesGiveTheSameBook() {
+    // Copied inside the engine (the source attached to the new book, or the new book attached to
+    // the source's connection) or row by row (a source with changes pending): the same book,
+    // table by table, value and type.
+    void everyCopyGivesTheSameBook() {
         TestEnvironment env;
         const QString folder = env.root() + QStringLiteral("books/");
         QDir().mkpath(folder);
@@ -91,6 +112,13 @@ private Q_SLOTS:
         request.targetPath = folder + QStringLiteral("attached.prb");
         const auto attached = WritePrintableBook(request);
         QVERIFY(attached);
+        request.targetPath = folder + QStringLiteral("through.prb");
+        request.writeThroughSource = true;
+        const auto through = WritePrintableBook(request);
+        QVERIFY(through);
+        QCOMPARE(through->parts, attached->parts);
+        // The new book is no longer attached, and the source's file is not held.
+        QVERIFY(source.exec(QStringLiteral("UPDATE Parts SET Qty = Qty")).has_value());
         {
             Transaction pending(source);
             request.targetPath = folder + QStringLiteral("rows.prb");
@@ -98,22 +126,12 @@ private Q_SLOTS:
             QVERIFY(rows);
             QCOMPARE(rows->parts, attached->parts);
         }
-        const QString all = QStringLiteral("SELECT * FROM Parts ORDER BY ID");
-        Connection a, b;
-        QVERIFY(a.open(folder + QStringLiteral("attached.prb"), DatabasePassword()));
-        QVERIFY(b.open(folder + QStringLiteral("rows.prb"), DatabasePassword()));
-        DataSet left(&a), right(&b);
-        QVERIFY(left.open(all));
-        QVERIFY(right.open(all));
-        QCOMPARE(left.recordCount(), right.recordCount());
-        for (qsizetype row = 0; row < left.recordCount(); ++row) {
-            for (int c = 0; c < left.fieldCount(); ++c) {
-                const QVariant l = left.valueAt(row, c), r = right.valueAt(row, c);
-                QVERIFY2(l == r && l.typeId() == r.typeId(),
-                         qPrintable(QStringLiteral("row %1 %2: %3 / %4")
-                                        .arg(row)
-                                        .arg(left.fieldName(c), l.toString(), r.toString())));
-            }
+        for (const char* table : {"Parts", "System", "Abbr"}) {
+            const QString all = QStringLiteral("SELECT * FROM %1 ORDER BY ID").arg(QLatin1String(table));
+            const QStringList expected = Cells(folder + QStringLiteral("attached.prb"), all);
+            QVERIFY(!expected.isEmpty() && !expected.first().startsWith(QLatin1String("cannot")));
+            QCOMPARE(Cells(folder + QStringLiteral("through.prb"), all), expected);
+            QCOMPARE(Cells(folder + QStringLiteral("rows.prb"), all), expected);
         }
     }
 
