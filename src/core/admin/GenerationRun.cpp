@@ -128,9 +128,9 @@ GenerationResult Generation::run() {
     }
     // Every file of the run is keyed: the keys of those all companies need are derived on the
     // spare cores meanwhile, and then those of the companies' print settings files.
-    KeyDerivation::prefetch({m_request.companiesPath, m_request.matlPath, m_request.templatePath,
-                             m_request.categoriesPath},
-                            m_request.password);
+    KeyDerivation::prefetch(
+        {m_request.companiesPath, m_request.matlPath, m_request.templatePath, m_request.categoriesPath},
+        m_request.password);
     if (!listCompanies())
         return m_result;
     m_result.listed = int(m_jobs.size());

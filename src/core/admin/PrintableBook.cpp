@@ -87,15 +87,22 @@ QVariant CopiedValue(const QString& field, const QVariant& value) {
     return value;
 }
 
-// How a copied value is converted, by the field's rule (see CopiedValue).
+// How a copied value is converted, by the field's rule (see CopiedValue). The values the rule
+// leaves as they are (0 and 1, a text, a finite real) are taken as they are; only the others go
+// through the conversion.
 QString CopiedExpression(const QString& field) {
     const QString quoted = Connection::quoteIdentifier(field);
+    const auto unlessPlain = [&quoted](const QString& plain, const char* function) {
+        return QStringLiteral("CASE WHEN ") + plain + QStringLiteral(" THEN ") + quoted + QStringLiteral(" ELSE ") +
+               QLatin1String(function) + QLatin1Char('(') + quoted + QStringLiteral(") END");
+    };
     if (field == QLatin1String("TechSpecURLavail") || field == QLatin1String("PBinclude"))
-        return QStringLiteral("copied_bool(") + quoted + QLatin1Char(')');
+        return unlessPlain(QStringLiteral("typeof(%1) = 'integer' AND %1 IN (0, 1)").arg(quoted), "copied_bool");
     if (field == QLatin1String("PNGroupName"))
-        return QStringLiteral("copied_text(") + quoted + QLatin1Char(')');
+        return unlessPlain(QStringLiteral("typeof(%1) = 'text'").arg(quoted), "copied_text");
     if (field == QLatin1String("Multiplier"))
-        return QStringLiteral("copied_float(") + quoted + QLatin1Char(')');
+        return unlessPlain(QStringLiteral("typeof(%1) = 'real' AND abs(%1) <= 1.7976931348623157e308").arg(quoted),
+                           "copied_float");
     return quoted;
 }
 
@@ -111,12 +118,13 @@ struct NewBook {
 
 // The copy's value conversions as functions of the connection that copies inside the engine.
 bool AddCopyFunctions(Connection& db) {
-    return db.addValueFunction(QStringLiteral("copied_bool"),
-                               [](const QVariant& v) { return QVariant(FieldBool(v) ? 1 : 0); }) &&
-           db.addValueFunction(QStringLiteral("copied_text"),
-                               [](const QVariant& v) { return QVariant(FieldRawText(v)); }) &&
-           db.addValueFunction(QStringLiteral("copied_float"),
-                               [](const QVariant& v) { return QVariant(FieldFloat(v)); });
+    return db.addValueFunction(QStringLiteral("copied_bool"), [](const QVariant& v) {
+        return QVariant(FieldBool(v) ? 1 : 0);
+    }) && db.addValueFunction(QStringLiteral("copied_text"), [](const QVariant& v) {
+        return QVariant(FieldRawText(v));
+    }) && db.addValueFunction(QStringLiteral("copied_float"), [](const QVariant& v) {
+        return QVariant(FieldFloat(v));
+    });
 }
 
 // A source that can be attached: a keyed file without changes of its own not yet committed. Only
@@ -145,12 +153,12 @@ std::expected<void, PrintableBookError> CopyPartsInEngine(const PrintableBookReq
     }
     if (Aborted(request))
         return std::unexpected(PrintableBookError::Aborted);
-    const auto inserted =
-        target.db.exec(QStringLiteral("INSERT INTO ") + (target.schema.isEmpty() ? QStringLiteral("main.") : target.schema) +
-                           QStringLiteral("Parts (") + quoted.join(QStringLiteral(", ")) + QStringLiteral(") SELECT ") +
-                           values.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + target.sourceParts +
-                           QStringLiteral(" WHERE PBinclude") + request.extraCondition.text,
-                       request.extraCondition.params);
+    const auto inserted = target.db.exec(
+        QStringLiteral("INSERT INTO ") + (target.schema.isEmpty() ? QStringLiteral("main.") : target.schema) +
+            QStringLiteral("Parts (") + quoted.join(QStringLiteral(", ")) + QStringLiteral(") SELECT ") +
+            values.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + target.sourceParts +
+            QStringLiteral(" WHERE PBinclude") + request.extraCondition.text,
+        request.extraCondition.params);
     if (!inserted)
         return std::unexpected(PrintableBookError::WriteFailed);
     result.parts = *inserted;
@@ -180,9 +188,8 @@ std::expected<void, PrintableBookError> CopyParts(const PrintableBookRequest& re
         quoted << Connection::quoteIdentifier(field);
     }
     const QString insert = QStringLiteral("INSERT INTO ") + target.table("Parts") + QStringLiteral(" (") +
-                           quoted.join(QStringLiteral(", ")) +
-                           QStringLiteral(") VALUES (") + QStringList(fields.size(), QStringLiteral("?")).join(u',') +
-                           QLatin1Char(')');
+                           quoted.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+                           QStringList(fields.size(), QStringLiteral("?")).join(u',') + QLatin1Char(')');
     const qsizetype total = parts.recordCount();
     QVariantList values;
     values.reserve(fields.size());
@@ -211,7 +218,8 @@ std::expected<void, PrintableBookError> WriteHeader(const PrintableBookRequest& 
             priceDate = date.toString(Qt::ISODate);
     }
     if (!target.db.scalar(QStringLiteral("SELECT count(*) FROM ") + target.table("System")).value_or(0).toInt() &&
-        !target.db.exec(QStringLiteral("INSERT INTO ") + target.table("System") + QStringLiteral(" (Company) VALUES ('')")))
+        !target.db.exec(QStringLiteral("INSERT INTO ") + target.table("System") +
+                        QStringLiteral(" (Company) VALUES ('')")))
         return std::unexpected(PrintableBookError::WriteFailed);
     QStringList assignments{QStringLiteral("PriceDate = ?"), QStringLiteral("Company = ?")};
     QVariantList values{priceDate, request.company.company};
@@ -248,7 +256,7 @@ std::expected<void, PrintableBookError> CopyAbbreviations(const PrintableBookReq
         Progress(request, QStringLiteral(" Adding Abbr data:  "), row + 1, total);
         if (!target.db.exec(QStringLiteral("INSERT INTO ") + target.table("Abbr") +
                                 QStringLiteral(" (Abbr, TechSpecURL) VALUES (?, ?)"),
-                         {abbrs.valueAt(row, abbr), FieldRawText(abbrs.valueAt(row, url)).trimmed()}))
+                            {abbrs.valueAt(row, abbr), FieldRawText(abbrs.valueAt(row, url)).trimmed()}))
             return std::unexpected(PrintableBookError::WriteFailed);
         ++result.abbreviations;
     }
@@ -297,10 +305,10 @@ std::expected<PrintableBookResult, PrintableBookError> WritePrintableBook(const 
         if (!throughSource && !own.open(temporary, request.password)) {
             written = std::unexpected(PrintableBookError::BlankBook);
         } else {
-            const NewBook target = throughSource
-                                       ? NewBook{*request.source, QStringLiteral("book."), QStringLiteral("main.parts")}
-                                       : NewBook{own, QString(),
-                                                 AttachSource(request, own) ? QStringLiteral("source.parts") : QString()};
+            const NewBook target =
+                throughSource
+                    ? NewBook{*request.source, QStringLiteral("book."), QStringLiteral("main.parts")}
+                    : NewBook{own, QString(), AttachSource(request, own) ? QStringLiteral("source.parts") : QString()};
             try {
                 // One transaction: the new book is written in one go and never seen half-done.
                 Transaction transaction(target.db);

@@ -105,6 +105,9 @@ private Q_SLOTS:
         QVERIFY(!MakeSourceBook(folder + QStringLiteral("base.prb")).isEmpty());
         Connection source;
         QVERIFY(source.open(folder + QStringLiteral("base.prb"), DatabasePassword()));
+        // Values the conversions change, beside those they keep.
+        QVERIFY(source.exec(QStringLiteral("UPDATE Parts SET PNGroupName = 5, Multiplier = '3.5', TechSpecURLavail = 1 "
+                                           "WHERE Partno = 'E'")));
         PrintableBookRequest request;
         request.source = &source;
         request.company = Company();
