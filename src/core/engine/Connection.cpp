@@ -1,5 +1,6 @@
 #include "Connection.h"
 
+#include "engine/BatchedWrites.h"
 #include "engine/DataSet.h"
 #include "engine/EngineOptions.h"
 #include "engine/KeyDerivation.h"
@@ -307,7 +308,7 @@ std::expected<void, DbError> Connection::openKeyed(const QString& path, QByteArr
     // (reading a row's values calls it for every value).
     flags |= SQLITE_OPEN_NOMUTEX;
     const QByteArray fileName = QFile::encodeName(path);
-    int rc = sqlite3_open_v2(fileName.constData(), &m_db, flags, nullptr);
+    int rc = sqlite3_open_v2(fileName.constData(), &m_db, flags, BatchedWrites::vfsName());
     if (rc != SQLITE_OK) {
         const QString engine = m_db != nullptr ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString();
         return std::unexpected(DbError{
