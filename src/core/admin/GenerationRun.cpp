@@ -265,6 +265,9 @@ bool Generation::checkOldFiles(GenerationReport& report) {
 }
 
 void Generation::readPlantRules() {
+    // The first plant's rules read the whole material database; the others share its items and
+    // tables and read only their own rows.
+    std::shared_ptr<const MaterialRules> first;
     for (const Job& job : m_jobs) {
         const QString plant = job.company.warehouse.trimmed().toUpper();
         if (m_plantRules.contains(plant))
@@ -272,11 +275,16 @@ void Generation::readPlantRules() {
         auto rules = std::make_shared<MaterialRules>();
         rules->setQuiet(true);
         QString failure;
-        if (!rules->open(m_request.matlPath, m_request.password, plant,
-                         [&failure](const QString& text) { failure = text; }))
+        const auto failed = [&failure](const QString& text) { failure = text; };
+        const bool opened = first ? rules->openPlant(*first, m_request.matlPath, m_request.password, plant, failed)
+                                  : rules->open(m_request.matlPath, m_request.password, plant, failed);
+        if (!opened) {
             m_plantRules[plant] = {nullptr, failure};
-        else
-            m_plantRules[plant] = {std::move(rules), QString()};
+            continue;
+        }
+        if (!first)
+            first = rules;
+        m_plantRules[plant] = {std::move(rules), QString()};
     }
 }
 

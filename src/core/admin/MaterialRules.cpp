@@ -50,7 +50,17 @@ void Report(const MaterialRules::Status& status, const QString& text) {
 
 bool MaterialRules::open(const QString& matlPath, const QString& password, const QString& plant, const Status& status) {
     close();
-    if (!load(matlPath, password, plant, status)) {
+    if (!load(matlPath, password, plant, status, nullptr)) {
+        close();
+        return false;
+    }
+    return true;
+}
+
+bool MaterialRules::openPlant(const MaterialRules& read, const QString& matlPath, const QString& password,
+                              const QString& plant, const Status& status) {
+    close();
+    if (!load(matlPath, password, plant, status, read.m_items ? &read : nullptr)) {
         close();
         return false;
     }
@@ -70,7 +80,8 @@ void MaterialRules::warn(const QString& text, const QString& caption, const Stat
         prompter().warn(text, caption);
 }
 
-bool MaterialRules::load(const QString& matlPath, const QString& password, const QString& plant, const Status& status) {
+bool MaterialRules::load(const QString& matlPath, const QString& password, const QString& plant, const Status& status,
+                         const MaterialRules* read) {
     m_plant = plant.trimmed().toUpper();
     if (matlPath.isEmpty() || !QFileInfo(matlPath).isFile()) {
         warn(QStringLiteral("Could not find Matl.mdb file."), QStringLiteral("Invalid file assignment"), status);
@@ -92,35 +103,16 @@ bool MaterialRules::load(const QString& matlPath, const QString& password, const
     if (!m_plant.isEmpty() && m_adminVersion < 1810)
         return fail(tooOld, outOfDate);
 
-    // The small tables, each read once.
     DataSet ds(&matl);
-    if (!ds.open(QStringLiteral("SELECT * FROM Abbr ORDER BY Abbr")))
+    if (read) {
+        m_abbrs = read->m_abbrs;
+        m_finishLabels = read->m_finishLabels;
+        m_branches = read->m_branches;
+        m_pipeMaxLen = read->m_pipeMaxLen;
+        m_hasRangeSizes = read->m_hasRangeSizes;
+        m_items = read->m_items;
+    } else if (!loadShared(ds)) {
         return fail(tooOld, outOfDate);
-    {
-        const Columns c(ds, {"Abbr", "Desc", "Desc_Spanish", "TechSpecURL"});
-        for (qsizetype r = 0; r < ds.recordCount(); ++r) {
-            const QString key = c.text(r, 0);
-            if (!m_abbrs.contains(key))
-                m_abbrs.insert(key, {c.text(r, 1), c.text(r, 2), c.text(r, 3)});
-        }
-    }
-    if (!ds.open(QStringLiteral("SELECT * FROM Finishes ORDER BY SortOrder")))
-        return fail(tooOld, outOfDate);
-    {
-        const Columns c(ds, {"Finish", "LabelFinish"});
-        for (qsizetype r = 0; r < ds.recordCount(); ++r) {
-            const QString key = c.text(r, 0).toLower();
-            if (!m_finishLabels.contains(key))
-                m_finishLabels.insert(key, c.text(r, 1));
-        }
-    }
-    if (!ds.open(QStringLiteral("SELECT * FROM Branches ORDER BY SortOrder")))
-        return fail(tooOld, outOfDate);
-    {
-        const Columns c(ds, {"BranchCode", "Warehouse", "Email", "EmailCC", "FabID", "SortOrder"});
-        for (qsizetype r = 0; r < ds.recordCount(); ++r)
-            m_branches.push_back({c.text(r, 0), c.text(r, 1), c.text(r, 2), c.text(r, 3), FieldInt(c.value(r, 4)),
-                                  FieldInt(c.value(r, 5))});
     }
     if (const Branch* branch = plantBranch()) {
         m_fab = QString::number(branch->fabId);
@@ -142,46 +134,15 @@ bool MaterialRules::load(const QString& matlPath, const QString& password, const
             m_outletsByLabor[m_outlets.back().labor].append(index);
         }
     }
-    if (!ds.open(QStringLiteral("SELECT * FROM Pipe ORDER BY SortOrder")))
-        return fail(tooOld, outOfDate);
-    {
-        const Columns c(ds, {"Abbr", "MaxLen"});
+    // Which items this plant's fab shop makes.
+    m_itemMade.assign(m_items->items.size(), false);
+    if (withBranch) {
+        if (!ds.open(QStringLiteral("SELECT rowid AS MatlRow, %1 FROM Matl").arg(branchColumn)))
+            return fail(tooOld, outOfDate);
         for (qsizetype r = 0; r < ds.recordCount(); ++r) {
-            const QString key = c.text(r, 0);
-            if (!m_pipeMaxLen.contains(key))
-                m_pipeMaxLen.insert(key, FieldFloat(c.value(r, 1)));
-        }
-    }
-
-    // The items. An older material database has no RangeSizes.
-    const QString branchField = withBranch ? QStringLiteral(", ") + branchColumn : QString();
-    const QString itemSql = QStringLiteral("SELECT PartNo, PentracPartName, ListNo, CatNo, PNGroupName, Abbr, %1Size1, "
-                                           "Size2, Size3, Size4, Finish, GroupName, Kind, Type%2 FROM Matl ORDER BY "
-                                           "PentracPartName");
-    m_hasRangeSizes = bool(ds.open(itemSql.arg(QStringLiteral("RangeSizes, "), branchField)));
-    if (!m_hasRangeSizes && !ds.open(itemSql.arg(QString(), branchField)))
-        return fail(tooOld, outOfDate);
-    {
-        const QByteArray branchName = branchColumn.toLatin1();
-        const Columns c(ds,
-                        {"PartNo", "PentracPartName", "ListNo", "CatNo", "PNGroupName", "Abbr", "RangeSizes", "Size1",
-                         "Size2", "Size3", "Size4", "Finish", "GroupName", "Kind", "Type", branchName.constData()});
-        m_items.reserve(size_t(ds.recordCount()));
-        for (qsizetype r = 0; r < ds.recordCount(); ++r) {
-            Item item{c.text(r, 0),  c.text(r, 1),  c.text(r, 2),   c.text(r, 3),
-                      c.text(r, 4),  c.text(r, 5),  c.text(r, 6),   c.text(r, 11),
-                      c.text(r, 12), c.text(r, 13), c.text(r, 14),  c.value(r, 7),
-                      c.value(r, 8), c.value(r, 9), c.value(r, 10), withBranch && FieldBool(c.value(r, 15)),
-                      QString()};
-            item.sizes = m_hasRangeSizes && !item.rangeSizes.isEmpty()
-                             ? item.rangeSizes
-                             : SizesText(item.size1, item.size2, item.size3, item.size4);
-            const int index = int(m_items.size());
-            m_itemsByName[item.pentracPartName].append(index);
-            m_itemsByPartNo[item.partNo.trimmed()].append(index);
-            if (!m_firstItemByListNo.contains(item.listNo))
-                m_firstItemByListNo.insert(item.listNo, index);
-            m_items.push_back(std::move(item));
+            const auto index = m_items->byRow.constFind(ds.valueAt(r, 0).toLongLong());
+            if (index != m_items->byRow.constEnd() && FieldBool(ds.valueAt(r, 1)))
+                m_itemMade[size_t(*index)] = true;
         }
     }
 
@@ -225,6 +186,79 @@ bool MaterialRules::load(const QString& matlPath, const QString& password, const
                                c.value(r, 12), c.value(r, 13), c.value(r, 14), FieldFloat(c.value(r, 16))});
         }
     }
+    return true;
+}
+
+// The tables that are the same for every plant: abbreviations, finishes, branches, pipe lengths
+// and the items. False when the database lacks one.
+bool MaterialRules::loadShared(DataSet& ds) {
+    if (!ds.open(QStringLiteral("SELECT * FROM Abbr ORDER BY Abbr")))
+        return false;
+    {
+        const Columns c(ds, {"Abbr", "Desc", "Desc_Spanish", "TechSpecURL"});
+        for (qsizetype r = 0; r < ds.recordCount(); ++r) {
+            const QString key = c.text(r, 0);
+            if (!m_abbrs.contains(key))
+                m_abbrs.insert(key, {c.text(r, 1), c.text(r, 2), c.text(r, 3)});
+        }
+    }
+    if (!ds.open(QStringLiteral("SELECT * FROM Finishes ORDER BY SortOrder")))
+        return false;
+    {
+        const Columns c(ds, {"Finish", "LabelFinish"});
+        for (qsizetype r = 0; r < ds.recordCount(); ++r) {
+            const QString key = c.text(r, 0).toLower();
+            if (!m_finishLabels.contains(key))
+                m_finishLabels.insert(key, c.text(r, 1));
+        }
+    }
+    if (!ds.open(QStringLiteral("SELECT * FROM Branches ORDER BY SortOrder")))
+        return false;
+    {
+        const Columns c(ds, {"BranchCode", "Warehouse", "Email", "EmailCC", "FabID", "SortOrder"});
+        for (qsizetype r = 0; r < ds.recordCount(); ++r)
+            m_branches.push_back({c.text(r, 0), c.text(r, 1), c.text(r, 2), c.text(r, 3), FieldInt(c.value(r, 4)),
+                                  FieldInt(c.value(r, 5))});
+    }
+    if (!ds.open(QStringLiteral("SELECT * FROM Pipe ORDER BY SortOrder")))
+        return false;
+    {
+        const Columns c(ds, {"Abbr", "MaxLen"});
+        for (qsizetype r = 0; r < ds.recordCount(); ++r) {
+            const QString key = c.text(r, 0);
+            if (!m_pipeMaxLen.contains(key))
+                m_pipeMaxLen.insert(key, FieldFloat(c.value(r, 1)));
+        }
+    }
+
+    // The items. An older material database has no RangeSizes.
+    const QString itemSql =
+        QStringLiteral("SELECT rowid AS MatlRow, PartNo, PentracPartName, ListNo, CatNo, PNGroupName, "
+                       "Abbr, %1Size1, Size2, Size3, Size4, Finish, GroupName, Kind, Type FROM Matl "
+                       "ORDER BY PentracPartName, rowid");
+    m_hasRangeSizes = bool(ds.open(itemSql.arg(QStringLiteral("RangeSizes, "))));
+    if (!m_hasRangeSizes && !ds.open(itemSql.arg(QString())))
+        return false;
+    auto table = std::make_shared<ItemTable>();
+    const Columns c(ds, {"PartNo", "PentracPartName", "ListNo", "CatNo", "PNGroupName", "Abbr", "RangeSizes", "Size1",
+                         "Size2", "Size3", "Size4", "Finish", "GroupName", "Kind", "Type", "MatlRow"});
+    table->items.reserve(size_t(ds.recordCount()));
+    for (qsizetype r = 0; r < ds.recordCount(); ++r) {
+        Item item{c.text(r, 0),  c.text(r, 1),  c.text(r, 2),   c.text(r, 3),  c.text(r, 4),  c.text(r, 5),
+                  c.text(r, 6),  c.text(r, 11), c.text(r, 12),  c.text(r, 13), c.text(r, 14), c.value(r, 7),
+                  c.value(r, 8), c.value(r, 9), c.value(r, 10), QString()};
+        item.sizes = m_hasRangeSizes && !item.rangeSizes.isEmpty()
+                         ? item.rangeSizes
+                         : SizesText(item.size1, item.size2, item.size3, item.size4);
+        const int index = int(table->items.size());
+        table->byName[item.pentracPartName].append(index);
+        table->byPartNo[item.partNo.trimmed()].append(index);
+        if (!table->firstByListNo.contains(item.listNo))
+            table->firstByListNo.insert(item.listNo, index);
+        table->byRow.insert(c.value(r, 15).toLongLong(), index);
+        table->items.push_back(std::move(item));
+    }
+    m_items = std::move(table);
     return true;
 }
 
@@ -322,22 +356,22 @@ int MaterialRules::matchItem(const ImportedPart& item, bool pentracMode, bool& v
         const auto alt = m_altListNo.constFind(item.pentracPartName);
         if (alt != m_altListNo.constEnd()) {
             viaAlternative = true;
-            return m_firstItemByListNo.value(*alt, -1);
+            return m_items->firstByListNo.value(*alt, -1);
         }
     }
     // Zorvan lists carry no part names: their numbers are the material items' PartNo.
     const QList<int>* rows = nullptr;
     if (pentracMode || !item.pentracPartName.isEmpty()) {
-        const auto found = m_itemsByName.constFind(item.pentracPartName);
-        rows = found == m_itemsByName.constEnd() ? nullptr : &*found;
+        const auto found = m_items->byName.constFind(item.pentracPartName);
+        rows = found == m_items->byName.constEnd() ? nullptr : &*found;
     } else {
-        const auto found = m_itemsByPartNo.constFind(item.zorvan.trimmed());
-        rows = found == m_itemsByPartNo.constEnd() || item.zorvan.trimmed().isEmpty() ? nullptr : &*found;
+        const auto found = m_items->byPartNo.constFind(item.zorvan.trimmed());
+        rows = found == m_items->byPartNo.constEnd() || item.zorvan.trimmed().isEmpty() ? nullptr : &*found;
     }
     if (!rows || rows->isEmpty())
         return -1;
     for (const int row : *rows) {
-        if (m_items[size_t(row)].branch)
+        if (m_itemMade[size_t(row)])
             return row;
     }
     return rows->first();
@@ -362,8 +396,8 @@ void MaterialRules::completeItem(ImportedPart& item, bool pentracMode, BookAbbrs
     bool matched = row >= 0;
     if (row >= 0) {
         if (!pentracMode)
-            item.pentracPartName = m_items[size_t(row)].pentracPartName;
-        const QString materialAbbr = m_items[size_t(row)].abbr;
+            item.pentracPartName = m_items->items[size_t(row)].pentracPartName;
+        const QString materialAbbr = m_items->items[size_t(row)].abbr;
         if (isOutlet(materialAbbr)) {
             const QString outlet = outletForBranch(materialAbbr);
             if (viaAlternative) {
@@ -371,8 +405,8 @@ void MaterialRules::completeItem(ImportedPart& item, bool pentracMode, BookAbbrs
             } else {
                 // The same part as the outlet this fab shop makes.
                 int outletRow = -1;
-                for (const int candidate : m_itemsByName.value(item.pentracPartName)) {
-                    if (m_items[size_t(candidate)].abbr == outlet) {
+                for (const int candidate : m_items->byName.value(item.pentracPartName)) {
+                    if (m_items->items[size_t(candidate)].abbr == outlet) {
                         outletRow = candidate;
                         break;
                     }
@@ -388,7 +422,7 @@ void MaterialRules::completeItem(ImportedPart& item, bool pentracMode, BookAbbrs
         } else {
             item.abbr = materialAbbr;
         }
-        const Item& material = m_items[size_t(row)];
+        const Item& material = m_items->items[size_t(row)];
         item.listNo = material.listNo;
         item.pnGroupName = material.pnGroupName;
         item.groupName = material.groupName;

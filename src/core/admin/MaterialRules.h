@@ -8,6 +8,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -16,6 +17,8 @@
 // groups, sizes, finishes, categories, descriptions, pipe lengths, rod multipliers, the plant's
 // outlets, its labor and its alternative part names. The material tables are read once when the
 // selections are opened and looked up through hash indexes, so an item costs no query.
+class DataSet;
+
 class MaterialRules {
 public:
     using Status = std::function<void(const QString&)>;
@@ -44,6 +47,11 @@ public:
     // characters, or a branch code; empty for none). On failure the message has been shown
     // through the prompter and false is returned.
     bool open(const QString& matlPath, const QString& password, const QString& plant, const Status& status = {});
+    // The same for another plant of the material database that `read` was opened on: only the
+    // plant's own rows are read (its outlets, labor, alternative names and the items its fab shop
+    // makes); the items and the other tables are shared with `read`.
+    bool openPlant(const MaterialRules& read, const QString& matlPath, const QString& password, const QString& plant,
+                   const Status& status = {});
     void close();
     // Quiet rules show no message: what went wrong is only given to the status (the generation
     // run, whose imports run on worker threads and ask nothing). Kept by open() and close().
@@ -82,8 +90,15 @@ private:
     struct Item {
         QString partNo, pentracPartName, listNo, catNo, pnGroupName, abbr, rangeSizes, finish, groupName, kind, type;
         QVariant size1, size2, size3, size4;
-        bool branch = false;
         QString sizes; // the item's sizes as a book shows them, made once when read
+    };
+    // The items of the material database, the same for every plant, with their look-ups.
+    struct ItemTable {
+        std::vector<Item> items; // in PentracPartName order
+        QHash<QString, QList<int>> byName;
+        QHash<QString, QList<int>> byPartNo;
+        QHash<QString, int> firstByListNo;
+        QHash<qint64, int> byRow; // the Matl row's rowid -> index
     };
     struct Abbr {
         QString desc, descSpanish, techSpecUrl;
@@ -104,7 +119,9 @@ private:
         double cost = 0;
     };
 
-    bool load(const QString& matlPath, const QString& password, const QString& plant, const Status& status);
+    bool load(const QString& matlPath, const QString& password, const QString& plant, const Status& status,
+              const MaterialRules* read);
+    bool loadShared(DataSet& ds);
     void warn(const QString& text, const QString& caption, const Status& status) const;
     const Branch* plantBranch() const;
     int matchItem(const ImportedPart& item, bool pentracMode, bool& viaAlternative) const;
@@ -119,10 +136,8 @@ private:
     int m_adminVersion = 0;
     bool m_hasRangeSizes = false;
 
-    std::vector<Item> m_items; // in PentracPartName order
-    QHash<QString, QList<int>> m_itemsByName;
-    QHash<QString, QList<int>> m_itemsByPartNo;
-    QHash<QString, int> m_firstItemByListNo;
+    std::shared_ptr<const ItemTable> m_items;
+    std::vector<bool> m_itemMade;        // per item: this plant's fab shop makes it
     QHash<QString, QString> m_altListNo; // alternative part name of the plant -> its list number
     QHash<QString, Abbr> m_abbrs;
     QHash<QString, QString> m_finishLabels; // finish in lower case -> label

@@ -582,6 +582,44 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(data + QStringLiteral("third.prp")));
     }
 
+    // Rules of a plant that share the items and tables read for another plant complete every
+    // item as rules read for that plant alone: the same book, labor included, for each plant.
+    void sharedPlantRulesGiveTheSameBook() {
+        DemoOptions options;
+        options.parts = 400;
+        options.companies = 8;
+        options.password = password;
+        const QString demo = m_env->root() + QStringLiteral("demo/");
+        QVERIFY(DemoData::writeAll(demo, options).has_value());
+        const QString matl = demo + QStringLiteral("Matl.mdb");
+        const QList<DemoCompany> companies = DemoData::companies(options, DemoData::catalog(options));
+        auto first = std::make_shared<MaterialRules>();
+        QVERIFY(first->open(matl, password, QStringLiteral("NONE")));
+        QStringList plants;
+        for (const DemoCompany& company : companies) {
+            if (plants.contains(company.warehouse))
+                continue;
+            plants << company.warehouse;
+            ImportRequest r = request(demo + company.priceFileName(), matl);
+            r.plant = company.warehouse;
+            r.targetName = company.warehouse + QStringLiteral("-alone.prb");
+            const ImportResult alone = RunPriceImport(r);
+            QVERIFY2(alone.created, qPrintable(alone.failure));
+            auto shared = std::make_shared<MaterialRules>();
+            QVERIFY(shared->openPlant(*first, matl, password, company.warehouse));
+            r.materialRules = shared;
+            r.targetName = company.warehouse + QStringLiteral("-shared.prb");
+            const ImportResult withShared = RunPriceImport(r);
+            QVERIFY2(withShared.created, qPrintable(withShared.failure));
+            const QList<QVariantMap> expected = BookRows(alone.targetPath);
+            QVERIFY(expected.size() > 100);
+            QCOMPARE(BookRows(withShared.targetPath), expected);
+            QCOMPARE(BookRows(withShared.targetPath, QStringLiteral("SELECT * FROM Abbr ORDER BY ID")),
+                     BookRows(alone.targetPath, QStringLiteral("SELECT * FROM Abbr ORDER BY ID")));
+        }
+        QVERIFY(plants.size() > 1);
+    }
+
     // The marks set on the parts before they are written are the marks that the restore of the
     // same print settings file, or the marking from the same spreadsheet, sets in the written
     // book, part for part (categories carried included).
