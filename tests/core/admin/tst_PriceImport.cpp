@@ -126,6 +126,18 @@ private:
     std::unique_ptr<TestEnvironment> m_env;
     QString m_books;
 
+    // A demo data set of this size in demoFolder(); its companies (none when it was not written).
+    QList<DemoCompany> writeDemo(int parts, int companies) {
+        DemoOptions options;
+        options.parts = parts;
+        options.companies = companies;
+        options.password = password;
+        if (!DemoData::writeAll(demoFolder(), options))
+            return {};
+        return DemoData::companies(options, DemoData::catalog(options));
+    }
+    QString demoFolder() const { return m_env->root() + QStringLiteral("demo/"); }
+
     ImportRequest request(const QString& source, const QString& matl) {
         ImportRequest r;
         r.sourcePath = source;
@@ -585,14 +597,10 @@ private Q_SLOTS:
     // Rules of a plant that share the items and tables read for another plant complete every
     // item as rules read for that plant alone: the same book, labor included, for each plant.
     void sharedPlantRulesGiveTheSameBook() {
-        DemoOptions options;
-        options.parts = 400;
-        options.companies = 8;
-        options.password = password;
-        const QString demo = m_env->root() + QStringLiteral("demo/");
-        QVERIFY(DemoData::writeAll(demo, options).has_value());
+        const QString demo = demoFolder();
+        const QList<DemoCompany> companies = writeDemo(400, 8);
+        QVERIFY(!companies.isEmpty());
         const QString matl = demo + QStringLiteral("Matl.mdb");
-        const QList<DemoCompany> companies = DemoData::companies(options, DemoData::catalog(options));
         auto first = std::make_shared<MaterialRules>();
         QVERIFY(first->open(matl, password, QStringLiteral("NONE")));
         QStringList plants;
@@ -630,13 +638,8 @@ private Q_SLOTS:
     }
     void marksBeforeWritingEqualTheWrittenBookMarks() {
         QFETCH(bool, spreadsheet);
-        DemoOptions options;
-        options.parts = 400;
-        options.companies = 12;
-        options.password = password;
-        const QString demo = m_env->root() + QStringLiteral("demo/");
-        QVERIFY(DemoData::writeAll(demo, options).has_value());
-        const QList<DemoCompany> companies = DemoData::companies(options, DemoData::catalog(options));
+        const QString demo = demoFolder();
+        const QList<DemoCompany> companies = writeDemo(400, 12);
         const auto found = std::find_if(companies.begin(), companies.end(),
                                         [spreadsheet](const DemoCompany& c) { return c.useXls == spreadsheet; });
         QVERIFY(found != companies.end());
