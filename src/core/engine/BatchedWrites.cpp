@@ -107,10 +107,11 @@ int Lock(sqlite3_file* file, int level) {
 }
 
 int Unlock(sqlite3_file* file, int level) {
+    // The lock goes even when the gathered bytes could not be written: it must not stay taken.
     File* f = Of(file);
-    if (const int rc = Flush(f); rc != SQLITE_OK)
-        return rc;
-    return Real(f)->xUnlock(f->real, level);
+    const int flushed = Flush(f);
+    const int rc = Real(f)->xUnlock(f->real, level);
+    return flushed != SQLITE_OK ? flushed : rc;
 }
 
 int CheckReservedLock(sqlite3_file* file, int* out) {
