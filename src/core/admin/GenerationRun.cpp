@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <atomic>
@@ -88,7 +89,7 @@ private:
     bool listCompanies();
     void removeLeftovers() const;
     bool checkOldFiles(GenerationReport& report);
-    void readPlantRules();
+    void readPlantRules(const MaterialRules& shared, int threads);
     void work();
     void runCompany(int index, Outcome& outcome);
     bool makeCustomerBook(int index, Connection& base, Outcome& outcome);
@@ -131,6 +132,14 @@ GenerationResult Generation::run() {
     KeyDerivation::prefetch(
         {m_request.companiesPath, m_request.matlPath, m_request.templatePath, m_request.categoriesPath},
         m_request.password);
+    // The material tables all plants share are read meanwhile too.
+    auto shared = std::make_shared<MaterialRules>();
+    shared->setQuiet(true);
+    std::thread sharedReader([this, shared] { (void)shared->open(m_request.matlPath, m_request.password, QString()); });
+    const auto joinReader = qScopeGuard([&sharedReader] {
+        if (sharedReader.joinable())
+            sharedReader.join();
+    });
     if (!listCompanies())
         return m_result;
     m_result.listed = int(m_jobs.size());
@@ -163,10 +172,11 @@ GenerationResult Generation::run() {
         return m_result;
     }
 
-    readPlantRules();
+    const int workers = std::clamp(m_request.jobs, 1, int(m_jobs.size()));
+    sharedReader.join();
+    readPlantRules(*shared, workers);
     m_outcomes.resize(m_jobs.size());
     m_done.assign(m_jobs.size(), false);
-    const int workers = std::clamp(m_request.jobs, 1, int(m_jobs.size()));
     m_running = workers;
     std::vector<std::thread> threads;
     threads.reserve(size_t(workers));
@@ -264,28 +274,38 @@ bool Generation::checkOldFiles(GenerationReport& report) {
     return old.isEmpty() || !m_callbacks.continueWithOldFiles || m_callbacks.continueWithOldFiles(old);
 }
 
-void Generation::readPlantRules() {
-    // The first plant's rules read the whole material database; the others share its items and
-    // tables and read only their own rows.
-    std::shared_ptr<const MaterialRules> first;
+void Generation::readPlantRules(const MaterialRules& shared, int threads) {
+    // Each plant reads only its own rows and shares the rest (a material database that could
+    // not be read so is read whole for each plant, which then reports why it cannot be used),
+    // as many plants at once as there are workers.
+    QStringList plants;
     for (const Job& job : m_jobs) {
         const QString plant = job.company.warehouse.trimmed().toUpper();
-        if (m_plantRules.contains(plant))
-            continue;
-        auto rules = std::make_shared<MaterialRules>();
-        rules->setQuiet(true);
-        QString failure;
-        const auto failed = [&failure](const QString& text) { failure = text; };
-        const bool opened = first ? rules->openPlant(*first, m_request.matlPath, m_request.password, plant, failed)
-                                  : rules->open(m_request.matlPath, m_request.password, plant, failed);
-        if (!opened) {
-            m_plantRules[plant] = {nullptr, failure};
-            continue;
-        }
-        if (!first)
-            first = rules;
-        m_plantRules[plant] = {std::move(rules), QString()};
+        if (!plants.contains(plant))
+            plants << plant;
     }
+    std::vector<PlantRules> read(size_t(plants.size()));
+    std::atomic<qsizetype> next{0};
+    const auto readPlants = [&] {
+        for (qsizetype i = next++; i < plants.size(); i = next++) {
+            auto rules = std::make_shared<MaterialRules>();
+            rules->setQuiet(true);
+            QString failure;
+            if (rules->openPlant(shared, m_request.matlPath, m_request.password, plants.at(i),
+                                 [&failure](const QString& text) { failure = text; }))
+                read[size_t(i)] = {std::move(rules), QString()};
+            else
+                read[size_t(i)] = {nullptr, failure};
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (int t = 1; t < std::min(threads, int(plants.size())); ++t)
+        helpers.emplace_back(readPlants);
+    readPlants();
+    for (std::thread& helper : helpers)
+        helper.join();
+    for (qsizetype i = 0; i < plants.size(); ++i)
+        m_plantRules[plants.at(i)] = std::move(read[size_t(i)]);
 }
 
 void Generation::work() {

@@ -225,6 +225,23 @@ private Q_SLOTS:
         QVERIFY(m_env->prompter().texts().isEmpty());
     }
 
+    // A material database that cannot be read costs every company its book, each with the reason,
+    // and no plant waits on another.
+    void unreadableMaterialsAreReportedForEveryCompany() {
+        QFile matl(m_data + QStringLiteral("Matl.mdb"));
+        QVERIFY(matl.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        matl.write(QByteArray(8192, 'x'));
+        matl.close();
+        const GenerationResult result = RunGeneration(request(2));
+        QCOMPARE(result.outcome, GenerationResult::Outcome::Done);
+        QCOMPARE(result.generated.size(), 0);
+        QCOMPARE(result.failed.size(), 7);
+        const QStringList reasons = result.reportText.filter(QStringLiteral("   The Matl.mdb can not be read: "));
+        QVERIFY2(reasons.size() == 6, qPrintable(result.reportText.join(u'\n'))); // the seventh has no number
+        QVERIFY(customerBooks().isEmpty());
+        QVERIFY(m_env->prompter().texts().isEmpty());
+    }
+
     // Workers give the same books and report as one worker, whatever order they finish in.
     void parallelRunGivesTheSameBooksAsOneWorker() {
         const QString companies = m_data + QStringLiteral("PrbComp.mdb");
