@@ -14,6 +14,7 @@ struct File {
     sqlite3_file* real;
     std::vector<char>* pending; // bytes to write at `start`; null when the file is not batched
     sqlite3_int64 start;
+    int error; // a failed write of gathered bytes that no call has reported yet
 };
 
 sqlite3_vfs* g_default = nullptr;
@@ -36,6 +37,24 @@ int Flush(File* f) {
     return rc;
 }
 
+// For the calls whose result the engine looks at: a failed write that an earlier call could not
+// report (the engine drops the result of its hints and of letting a lock go), else the gathered
+// bytes written. Reported once, the engine rolls the transaction back.
+int Reported(File* f) {
+    if (f->error != SQLITE_OK) {
+        const int rc = f->error;
+        f->error = SQLITE_OK;
+        return rc;
+    }
+    return Flush(f);
+}
+
+// For the calls whose result the engine may drop: a failure is kept for the next call it reads.
+void FlushKeepingError(File* f) {
+    if (const int rc = Flush(f); rc != SQLITE_OK && f->error == SQLITE_OK)
+        f->error = rc;
+}
+
 bool Overlaps(const File* f, sqlite3_int64 offset, int amount) {
     if (f->pending == nullptr || f->pending->empty())
         return false;
@@ -54,8 +73,8 @@ int Close(sqlite3_file* file) {
 
 int Read(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 offset) {
     File* f = Of(file);
-    if (Overlaps(f, offset, amount)) {
-        if (const int rc = Flush(f); rc != SQLITE_OK)
+    if (f->error != SQLITE_OK || Overlaps(f, offset, amount)) {
+        if (const int rc = Reported(f); rc != SQLITE_OK)
             return rc;
     }
     return Real(f)->xRead(f->real, buffer, amount, offset);
@@ -65,6 +84,8 @@ int Write(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset
     File* f = Of(file);
     if (f->pending == nullptr)
         return Real(f)->xWrite(f->real, data, amount, offset);
+    if (f->error != SQLITE_OK)
+        return Reported(f);
     std::vector<char>& pending = *f->pending;
     const bool follows = !pending.empty() && offset == f->start + sqlite3_int64(pending.size());
     if (!follows || pending.size() + size_t(amount) > size_t(BatchedWrites::MaxPendingBytes)) {
@@ -82,36 +103,37 @@ int Write(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset
 
 int Truncate(sqlite3_file* file, sqlite3_int64 size) {
     File* f = Of(file);
-    if (const int rc = Flush(f); rc != SQLITE_OK)
+    if (const int rc = Reported(f); rc != SQLITE_OK)
         return rc;
     return Real(f)->xTruncate(f->real, size);
 }
 
 int Sync(sqlite3_file* file, int flags) {
     File* f = Of(file);
-    if (const int rc = Flush(f); rc != SQLITE_OK)
+    if (const int rc = Reported(f); rc != SQLITE_OK)
         return rc;
     return Real(f)->xSync(f->real, flags);
 }
 
 int FileSize(sqlite3_file* file, sqlite3_int64* size) {
     File* f = Of(file);
-    if (const int rc = Flush(f); rc != SQLITE_OK)
+    if (const int rc = Reported(f); rc != SQLITE_OK)
         return rc;
     return Real(f)->xFileSize(f->real, size);
 }
 
 int Lock(sqlite3_file* file, int level) {
     File* f = Of(file);
+    if (f->error != SQLITE_OK)
+        return Reported(f);
     return Real(f)->xLock(f->real, level);
 }
 
 int Unlock(sqlite3_file* file, int level) {
     // The lock goes even when the gathered bytes could not be written: it must not stay taken.
     File* f = Of(file);
-    const int flushed = Flush(f);
-    const int rc = Real(f)->xUnlock(f->real, level);
-    return flushed != SQLITE_OK ? flushed : rc;
+    FlushKeepingError(f);
+    return Real(f)->xUnlock(f->real, level);
 }
 
 int CheckReservedLock(sqlite3_file* file, int* out) {
@@ -121,8 +143,13 @@ int CheckReservedLock(sqlite3_file* file, int* out) {
 
 int FileControl(sqlite3_file* file, int op, void* arg) {
     File* f = Of(file);
-    if (const int rc = Flush(f); rc != SQLITE_OK)
-        return rc;
+    // The sync that synchronous=OFF sends instead of xSync is read; the hints are not.
+    if (op == SQLITE_FCNTL_SYNC) {
+        if (const int rc = Reported(f); rc != SQLITE_OK)
+            return rc;
+    } else {
+        FlushKeepingError(f);
+    }
     return Real(f)->xFileControl(f->real, op, arg);
 }
 
@@ -158,7 +185,7 @@ int ShmUnmap(sqlite3_file* file, int deleteFlag) {
 
 int Fetch(sqlite3_file* file, sqlite3_int64 offset, int amount, void** out) {
     File* f = Of(file);
-    if (const int rc = Flush(f); rc != SQLITE_OK)
+    if (const int rc = Reported(f); rc != SQLITE_OK)
         return rc;
     return Real(f)->xFetch(f->real, offset, amount, out);
 }
@@ -204,6 +231,7 @@ int Open(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* out
     f->real = reinterpret_cast<sqlite3_file*>(f + 1);
     f->pending = nullptr;
     f->start = 0;
+    f->error = SQLITE_OK;
     file->pMethods = nullptr;
     const int rc = g_default->xOpen(g_default, name, f->real, flags, outFlags);
     if (f->real->pMethods == nullptr)

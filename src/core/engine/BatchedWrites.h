@@ -4,9 +4,10 @@
 // commit writes its pages in file order) are gathered and written to the file in one call, not
 // one call per page. The gathered bytes reach the file before the engine syncs the file, asks its
 // size, reads any of them, truncates it, lets its lock go or closes it, so the engine and every
-// other reader see the file as if each page had been written at once; an error writing them is
-// the error of that call (a commit fails and is rolled back). Journals and temporary files are
-// written as they come.
+// other reader see the file as if each page had been written at once. An error writing them is
+// the error of that call, or, where the engine does not look at that call's result (its hints,
+// letting a lock go), of the next call whose result it reads: the transaction fails and is rolled
+// back, never committed without them. Journals and temporary files are written as they come.
 namespace BatchedWrites {
 
 // The name to open database files with; the layer is registered over the engine's default on
