@@ -17,6 +17,8 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 
+#include <optional>
+
 namespace {
 
 constexpr int progressEvery = 100;
@@ -311,13 +313,24 @@ std::expected<PrintableBookResult, PrintableBookError> WritePrintableBook(const 
                     : NewBook{own, QString(), AttachSource(request, own) ? QStringLiteral("source.parts") : QString()};
             try {
                 // One transaction: the new book is written in one go and never seen half-done.
-                Transaction transaction(target.db);
+                // Through the source's connection it begins deferred: the source is only read,
+                // and is then neither locked for writing nor part of the commit.
+                std::optional<Transaction> transaction;
+                if (throughSource && !target.db.exec(QStringLiteral("BEGIN")))
+                    throw DbException(DbError{DbErrorKind::Engine, 0, QStringLiteral("BEGIN failed"), {}});
+                const auto rollback = qScopeGuard([&] {
+                    if (throughSource && target.db.inTransaction())
+                        (void)target.db.exec(QStringLiteral("ROLLBACK"));
+                });
+                if (!throughSource)
+                    transaction.emplace(target.db);
                 written = CopyParts(request, target, result);
                 if (written)
                     written = WriteHeader(request, target);
                 if (written)
                     written = CopyAbbreviations(request, target, result);
-                if (written && !transaction.commit())
+                if (written && !(throughSource ? target.db.exec(QStringLiteral("COMMIT")).has_value()
+                                               : transaction->commit().has_value()))
                     written = std::unexpected(PrintableBookError::WriteFailed);
             } catch (const DbException&) {
                 written = std::unexpected(PrintableBookError::WriteFailed);

@@ -117,8 +117,14 @@ private Q_SLOTS:
         QVERIFY(attached);
         request.targetPath = folder + QStringLiteral("through.prb");
         request.writeThroughSource = true;
+        // Another reader of the source does not hold the copy up: the source is only read.
+        Connection reader;
+        QVERIFY(reader.open(folder + QStringLiteral("base.prb"), DatabasePassword()));
+        QVERIFY(reader.exec(QStringLiteral("BEGIN")));
+        QVERIFY(reader.scalar(QStringLiteral("SELECT count(*) FROM Parts")));
         const auto through = WritePrintableBook(request);
         QVERIFY(through);
+        QVERIFY(reader.exec(QStringLiteral("COMMIT")));
         QCOMPARE(through->parts, attached->parts);
         // The new book is no longer attached, and the source's file is not held.
         QVERIFY(source.exec(QStringLiteral("UPDATE Parts SET Qty = Qty")).has_value());
