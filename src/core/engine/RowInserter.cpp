@@ -9,11 +9,22 @@
 
 #include <algorithm>
 
+namespace {
+
+// The most parameters one statement of this connection takes.
+int ParameterLimit(const Connection& connection) {
+    sqlite3* db = connection.handle();
+    return db != nullptr ? sqlite3_limit(db, SQLITE_LIMIT_VARIABLE_NUMBER, -1) : 999;
+}
+
+} // namespace
+
 RowInserter::RowInserter(Connection& connection, const QString& insertInto, int columns)
     : m_connection(connection)
     , m_insertInto(insertInto)
-    , m_columns(columns)
-    , m_values(size_t(columns) * RowsPerStatement) {}
+    , m_columns(std::max(columns, 1))
+    , m_rowsPerRun(std::clamp(ParameterLimit(connection) / m_columns, 1, RowsPerStatement))
+    , m_values(size_t(m_columns) * size_t(m_rowsPerRun)) {}
 
 RowInserter::~RowInserter() {
     sqlite3_finalize(m_full);
@@ -58,7 +69,7 @@ std::expected<void, DbError> RowInserter::endRow() {
             DbErrorKind::Usage, 0,
             QStringLiteral("A row of %1 values was given %2").arg(m_columns).arg(m_given % m_columns), m_insertInto});
     if (m_given == int(m_values.size()))
-        return write(RowsPerStatement);
+        return write(m_rowsPerRun);
     return {};
 }
 
@@ -70,8 +81,8 @@ std::expected<void, DbError> RowInserter::finish() {
 }
 
 std::expected<sqlite3_stmt*, DbError> RowInserter::statement(int rows) {
-    sqlite3_stmt*& stmt = rows == RowsPerStatement ? m_full : m_rest;
-    if (stmt != nullptr && (rows == RowsPerStatement || rows == m_restRows))
+    sqlite3_stmt*& stmt = rows == m_rowsPerRun ? m_full : m_rest;
+    if (stmt != nullptr && (rows == m_rowsPerRun || rows == m_restRows))
         return stmt;
     sqlite3_finalize(stmt);
     stmt = nullptr;
@@ -84,7 +95,7 @@ std::expected<sqlite3_stmt*, DbError> RowInserter::statement(int rows) {
         stmt = nullptr;
         return std::unexpected(error(rc));
     }
-    if (rows != RowsPerStatement)
+    if (rows != m_rowsPerRun)
         m_restRows = rows;
     return stmt;
 }

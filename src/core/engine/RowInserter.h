@@ -34,8 +34,10 @@ public:
     // Writes the rows still gathered. Rows not finished this way are not written.
     std::expected<void, DbError> finish();
 
-    // Rows per run of the statement.
+    // Rows per run of the statement at most; fewer for rows of so many columns that their
+    // values would pass the engine's limit of parameters.
     static constexpr int RowsPerStatement = 32;
+    int rowsPerRun() const { return m_rowsPerRun; }
 
 private:
     struct Value {
@@ -53,10 +55,11 @@ private:
     Connection& m_connection;
     QString m_insertInto;
     int m_columns;
-    std::vector<Value> m_values; // RowsPerStatement rows
+    int m_rowsPerRun;
+    std::vector<Value> m_values; // m_rowsPerRun rows
     int m_given = 0;             // values given since the last write
     sqlite3_stmt* m_full = nullptr;
     sqlite3_stmt* m_rest = nullptr; // for the rows of the last, shorter run
     int m_restRows = 0;
-    QStringEncoder m_encoder{QStringEncoder::Utf8};
+    QStringEncoder m_encoder{QStringEncoder::Utf8, QStringConverter::Flag::Stateless};
 };

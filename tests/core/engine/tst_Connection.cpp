@@ -485,6 +485,22 @@ private Q_SLOTS:
         }
         ds.close();
 
+        // Rows so wide that fewer go in with each run of the statement.
+        QStringList wide;
+        for (int c = 0; c < 100; ++c)
+            wide << QStringLiteral("c%1").arg(c);
+        QVERIFY(db.exec(QStringLiteral("CREATE TABLE Wide (%1)").arg(wide.join(u','))).has_value());
+        RowInserter wideRows(db, QStringLiteral("INSERT INTO Wide (%1)").arg(wide.join(u',')), 100);
+        QVERIFY(wideRows.rowsPerRun() < RowInserter::RowsPerStatement);
+        for (int row = 0; row < 25; ++row) {
+            for (int c = 0; c < 100; ++c)
+                wideRows.integer(row * 100 + c);
+            QVERIFY(wideRows.endRow().has_value());
+        }
+        QVERIFY(wideRows.finish().has_value());
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) || '/' || sum(c99) FROM Wide"))->toString(),
+                 QStringLiteral("25/%1").arg(25 * 99 + 100 * (24 * 25 / 2)));
+
         RowInserter shortRow(db, QStringLiteral("INSERT INTO Parts (PentracPartName, ListNo)"), 2);
         shortRow.text(QStringLiteral("only one"));
         QVERIFY(!shortRow.endRow().has_value());
