@@ -17,8 +17,6 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 
-#include <optional>
-
 namespace {
 
 constexpr int progressEvery = 100;
@@ -315,22 +313,14 @@ std::expected<PrintableBookResult, PrintableBookError> WritePrintableBook(const 
                 // One transaction: the new book is written in one go and never seen half-done.
                 // Through the source's connection it begins deferred: the source is only read,
                 // and is then neither locked for writing nor part of the commit.
-                std::optional<Transaction> transaction;
-                if (throughSource && !target.db.exec(QStringLiteral("BEGIN")))
-                    throw DbException(DbError{DbErrorKind::Engine, 0, QStringLiteral("BEGIN failed"), {}});
-                const auto rollback = qScopeGuard([&] {
-                    if (throughSource && target.db.inTransaction())
-                        (void)target.db.exec(QStringLiteral("ROLLBACK"));
-                });
-                if (!throughSource)
-                    transaction.emplace(target.db);
+                Transaction transaction(target.db,
+                                        throughSource ? Transaction::Begin::Deferred : Transaction::Begin::Immediate);
                 written = CopyParts(request, target, result);
                 if (written)
                     written = WriteHeader(request, target);
                 if (written)
                     written = CopyAbbreviations(request, target, result);
-                if (written && !(throughSource ? target.db.exec(QStringLiteral("COMMIT")).has_value()
-                                               : transaction->commit().has_value()))
+                if (written && !transaction.commit())
                     written = std::unexpected(PrintableBookError::WriteFailed);
             } catch (const DbException&) {
                 written = std::unexpected(PrintableBookError::WriteFailed);

@@ -8,12 +8,13 @@ namespace {
 std::atomic<int> g_savepointCounter = 0;
 }
 
-Transaction::Transaction(Connection& connection)
+Transaction::Transaction(Connection& connection, Begin begin)
     : m_connection(connection) {
     if (m_connection.inTransaction())
         m_savepoint = QStringLiteral("halvorn_sp%1").arg(++g_savepointCounter);
-    const QString sql =
-        m_savepoint.isEmpty() ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("SAVEPOINT ") + m_savepoint;
+    const QString sql = !m_savepoint.isEmpty()      ? QStringLiteral("SAVEPOINT ") + m_savepoint
+                        : begin == Begin::Immediate ? QStringLiteral("BEGIN IMMEDIATE")
+                                                    : QStringLiteral("BEGIN");
     auto begun = m_connection.exec(sql);
     if (!begun)
         throw DbException(begun.error());

@@ -13,9 +13,17 @@ class Connection;
 // a helper that opens its own can run inside a caller's loop.
 class Transaction {
 public:
-    // Begins at once (BEGIN IMMEDIATE: the write lock is taken now, so a busy file fails here
-    // and not halfway through the loop). Throws DbException when the transaction cannot begin.
-    explicit Transaction(Connection& connection);
+    // How the outermost transaction begins.
+    enum class Begin {
+        // BEGIN IMMEDIATE: the write lock is taken now, so a busy file fails here and not
+        // halfway through the loop.
+        Immediate,
+        // BEGIN: each file of the connection is locked when first read or written, so a file it
+        // only reads (an attached one, or its main file) is never locked for writing.
+        Deferred,
+    };
+    // Begins at once. Throws DbException when the transaction cannot begin.
+    explicit Transaction(Connection& connection, Begin begin = Begin::Immediate);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
