@@ -94,7 +94,9 @@ private:
     void runCompany(int index, Outcome& outcome);
     bool makeCustomerBook(int index, Connection& base, Outcome& outcome);
     void post(GenerationEvent event);
+    void startCompany(GenerationEvent event);
     void deliverEvents();
+    void acknowledgeStarts();
     void writeOutcomes(GenerationReport& report, bool finished);
     void writeOutcome(GenerationReport& report, int index);
     bool clearMark(const CompanyRecord& company, bool generated);
@@ -115,6 +117,9 @@ private:
     std::vector<bool> m_done;
     std::vector<GenerationEvent> m_events;
     int m_running = 0;
+    int m_startsPosted = 0;    // companies taken up by the workers
+    int m_startsSeen = 0;      // of those, the ones the calling thread passed on and then asked Abort
+    int m_startsDelivered = 0; // of those, the ones passed on (calling thread)
 
     int m_written = 0;       // outcomes in the report, in name order (calling thread only)
     bool m_cutShort = false; // a company was aborted in hand or never started
@@ -198,6 +203,7 @@ GenerationResult Generation::run() {
             m_callbacks.idle();
         if (!m_abort && m_callbacks.aborted && m_callbacks.aborted())
             m_abort = true;
+        acknowledgeStarts();
         if (finished)
             break;
     }
@@ -337,7 +343,7 @@ void Generation::runCompany(int index, Outcome& outcome) {
     started.sourceFile = QFileInfo(job.sourcePath).fileName();
     started.baseBook = baseBook;
     started.customerBook = job.customerBook;
-    post(started);
+    startCompany(std::move(started));
     outcome.lines << company.company + QStringLiteral(" : Company Import");
 
     const auto fail = [&outcome](const QString& line, const QString& reason = {}) {
@@ -473,16 +479,35 @@ void Generation::post(GenerationEvent event) {
     m_changed.notify_all();
 }
 
+void Generation::startCompany(GenerationEvent event) {
+    // A company is taken up once the calling thread has shown it and asked for Abort since: an
+    // Abort given as it appears stops that company, however fast it would be done.
+    std::unique_lock lock(m_mutex);
+    const int ticket = ++m_startsPosted;
+    m_events.push_back(std::move(event));
+    m_changed.notify_all();
+    m_changed.wait(lock, [this, ticket] { return m_startsSeen >= ticket || m_abort; });
+}
+
 void Generation::deliverEvents() {
     std::vector<GenerationEvent> events;
     {
         const std::lock_guard lock(m_mutex);
         events.swap(m_events);
+        m_startsDelivered = m_startsPosted;
     }
     if (m_callbacks.event) {
         for (const GenerationEvent& event : events)
             m_callbacks.event(event);
     }
+}
+
+void Generation::acknowledgeStarts() {
+    const std::lock_guard lock(m_mutex);
+    if (m_startsSeen == m_startsDelivered && !m_abort)
+        return;
+    m_startsSeen = m_startsDelivered;
+    m_changed.notify_all();
 }
 
 void Generation::writeOutcomes(GenerationReport& report, bool finished) {
