@@ -16,6 +16,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -52,6 +53,7 @@ TfrmCompany::TfrmCompany(TDBmod& db, Mode mode, const QString& dataFolder, const
     m_model = new CompanyTableModel(*m_list, dataFolder, this);
     buildControls();
     applyMode();
+    keepScrollAcrossReload();
     connect(m_model, &CompanyTableModel::rowWritten, this, [this](qint64 id) { focusId(id); });
     if (m_mode != Mode::Generation && m_model->rowCount() > 0) {
         // The chooser starts on the open book's company, else on the first one.
@@ -186,6 +188,20 @@ void TfrmCompany::applyMode() {
         setMinimumWidth(708);
 }
 
+void TfrmCompany::keepScrollAcrossReload() {
+    // The list is read again after every edit: the grid stays where it was, on the same column
+    // (a reset model forgets the current cell, and the grid would scroll to the company's name).
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        m_scrolled = QPoint(m_grid->horizontalScrollBar()->value(), m_grid->verticalScrollBar()->value());
+        m_column = m_grid->currentIndex().column();
+    });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        m_grid->doItemsLayout(); // the scroll ranges of the new rows
+        m_grid->horizontalScrollBar()->setValue(m_scrolled.x());
+        m_grid->verticalScrollBar()->setValue(m_scrolled.y());
+    });
+}
+
 void TfrmCompany::enableButtons() {
     const bool rows = m_model->rowCount() > 0;
     m_select->setEnabled(rows);
@@ -197,6 +213,7 @@ void TfrmCompany::focusId(qint64 id) {
     if (row < 0)
         return;
     const int column = m_grid->currentIndex().isValid() ? m_grid->currentIndex().column()
+                       : m_column >= 0                  ? m_column
                                                         : CompanyTableModel::columnOf(QStringLiteral("Company"));
     m_grid->setCurrentIndex(m_model->index(row, column));
     m_list->locateId(id);

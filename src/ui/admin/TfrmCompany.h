@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPoint>
 
 #include <functional>
 #include <memory>
@@ -53,6 +54,7 @@ private:
     void applyMode();
     void enableButtons();
     void focusId(qint64 id);
+    void keepScrollAcrossReload();
     void chooseFileForCell(const QModelIndex& index);
 
     TDBmod& m_db;
@@ -71,4 +73,7 @@ private:
     QPushButton* m_unselectHighlighted = nullptr;
     QWidget* m_groupPanel = nullptr;
     QLineEdit* m_group = nullptr;
+    // Where the grid was before the list was read again.
+    QPoint m_scrolled;
+    int m_column = -1;
 };

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
@@ -76,6 +77,29 @@ private Q_SLOTS:
         QCOMPARE(model->index(0, CompanyTableModel::columnOf(QStringLiteral("UsePRP"))).data(Qt::CheckStateRole),
                  QVariant(Qt::Unchecked));
         QCOMPARE(window.grid()->currentIndex().row(), 0);
+    }
+
+    // The list is read again after an edit: the grid keeps its cell and does not scroll away.
+    void editKeepsTheGridWhereItWas() {
+        CompanyDb c;
+        TfrmCompany window(c.db, TfrmCompany::Mode::Generation, QStringLiteral("/data/"));
+        window.resize(400, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTableView* grid = window.grid();
+        const QModelIndex labor = window.model()->index(1, CompanyTableModel::columnOf(QStringLiteral("LaborFactor")));
+        grid->setCurrentIndex(labor);
+        grid->scrollTo(labor);
+        const int scrolled = grid->horizontalScrollBar()->value();
+        QVERIFY(scrolled > 0);
+        QSignalSpy written(window.model(), &CompanyTableModel::rowWritten);
+        QVERIFY(window.model()->setData(labor, QStringLiteral("1.3"), Qt::EditRole));
+        QVERIFY(written.wait());
+        QCoreApplication::processEvents();
+        QCOMPARE(grid->currentIndex().column(), labor.column());
+        QCOMPARE(grid->currentIndex().row(), 1);
+        QCOMPARE(grid->currentIndex().data().toString(), QStringLiteral("1.3"));
+        QCOMPARE(grid->horizontalScrollBar()->value(), scrolled);
     }
 
     void saveAsButtonOnlyForAnotherFile() {
