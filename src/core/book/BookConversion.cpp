@@ -2,6 +2,7 @@
 
 #include "engine/Connection.h"
 #include "engine/SchemaFiles.h"
+#include "files/JetReader.h"
 #include "files/OpenDatabase.h"
 #include "shared/BackgroundWork.h"
 #include "shared/QuietConversion.h"
@@ -216,6 +217,26 @@ std::expected<BookConversion, QString> convert(const QString& path, const QStrin
 
 bool IsOlderBookFormat(FileKind kind) {
     return IsJetKind(kind) || kind == FileKind::SQLite;
+}
+
+std::expected<QStringList, QString> MissingBookTables(const QString& path) {
+    std::expected<QStringList, QString> tables = Failure(QString());
+    if (IsJetKind(DetectFileKindOfFile(path))) {
+        tables = ReadJetTableNames(path);
+    } else {
+        Connection file;
+        if (auto opened = file.open(path, QString(), Connection::OpenMode::ReadOnly); !opened)
+            return Failure(opened.error().message);
+        tables = file.tableNames();
+    }
+    if (!tables)
+        return tables;
+    QStringList missing;
+    for (const QString& needed : {QStringLiteral("Parts"), QStringLiteral("Categories")}) {
+        if (!tables->contains(needed, Qt::CaseInsensitive))
+            missing << needed;
+    }
+    return missing;
 }
 
 QString ConvertedOriginalPath(const QString& path, FileKind kind, const QDateTime& now) {

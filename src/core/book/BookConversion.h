@@ -5,12 +5,18 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <expected>
 
 // Books in a file format this program reads but does not keep books in: Jet files of the old
 // program and plain (unkeyed) SQLite files.
 bool IsOlderBookFormat(FileKind kind);
+
+// The tables every price book has (Parts, Categories) that an older file lacks, read without
+// converting it (for a Jet file, from its list of tables only); empty for a price book. A file
+// that cannot be read is the reason why.
+std::expected<QStringList, QString> MissingBookTables(const QString& path);
 
 // Where the file in its old format is kept: path + ".jet-yyyyMMdd-hhmmss" (".sqlite-..." for a
 // plain SQLite file), made unique.

@@ -472,6 +472,23 @@ bool PriceBookOpener::offerConversion(const QString& path) {
     const QString kept = QFileInfo(ConvertedOriginalPath(path, kind, QDateTime::currentDateTime())).fileName();
     TraceLine(QStringLiteral("Older file format: ") + FileKindName(kind));
     m_host.closeSplash();
+    const auto refuse = [this](const QString& text, const QString& caption) {
+        ShowMessageBox(text + QStringLiteral("\r\n\r\nThe file was left as it was."), caption,
+                       MessageStyle::IconWarning);
+        m_continue = false;
+        m_host.postSelectPriceBook();
+        return false;
+    };
+    // Only a price book is worth converting: any other file would become a book that cannot open.
+    const auto missing = MissingBookTables(path);
+    if (!missing)
+        return refuse(QStringLiteral("The price book could not be converted:\r\n") + path + QStringLiteral("\r\n\r\n") +
+                          missing.error(),
+                      QStringLiteral("Conversion Unsuccessful"));
+    if (!missing->isEmpty())
+        return refuse(QStringLiteral("The file ") + name + QStringLiteral(" is not a price book: it has no ") +
+                          missing->join(QStringLiteral(" and no ")) + QStringLiteral(" table."),
+                      QStringLiteral("Not a price book"));
     const QString question = QStringLiteral("The price book ") + name +
                              QStringLiteral(" is in an older file format (") + FileKindName(kind) +
                              QStringLiteral(").\r\n\r\nDo you wish to convert it into a price book of this "
@@ -484,15 +501,10 @@ bool PriceBookOpener::offerConversion(const QString& path) {
         return false;
     }
     const auto converted = ConvertBookFile(path, DatabasePassword());
-    if (!converted) {
-        ShowMessageBox(QStringLiteral("The price book could not be converted:\r\n") + path +
-                           QStringLiteral("\r\n\r\n") + converted.error() +
-                           QStringLiteral("\r\n\r\nThe file was left as it was."),
-                       QStringLiteral("Conversion Unsuccessful"), MessageStyle::IconWarning);
-        m_continue = false;
-        m_host.postSelectPriceBook();
-        return false;
-    }
+    if (!converted)
+        return refuse(QStringLiteral("The price book could not be converted:\r\n") + path + QStringLiteral("\r\n\r\n") +
+                          converted.error(),
+                      QStringLiteral("Conversion Unsuccessful"));
     TraceLine(QStringLiteral("Converted; the old file is kept as ") + converted->keptOriginal);
     return true;
 }

@@ -194,6 +194,8 @@ public:
         , m_chunk(new char[kChunkBytes]) {}
 
     std::expected<void, QString> run(JetLoadSummary& summary);
+    // The names of the user tables, in the order of the file's catalog.
+    std::expected<QStringList, QString> tableNames();
 
 private:
     using Catalog = std::vector<std::unique_ptr<MdbCatalogEntry>>;
@@ -228,20 +230,34 @@ private:
     QString m_currentTable;
 };
 
+bool IsUserTable(MdbCatalogEntry* entry) {
+    return !mdb_is_system_table(entry) && !FixedName(entry->object_name, sizeof entry->object_name)
+                                               .startsWith(QLatin1String("MSys"), Qt::CaseInsensitive);
+}
+
 std::expected<void, QString> JetLoader::run(JetLoadSummary& summary) {
     auto catalog = readCatalog();
     if (!catalog)
         return std::unexpected(catalog.error());
     for (const auto& entry : *catalog) {
-        if (mdb_is_system_table(entry.get()))
-            continue;
-        const QString name = FixedName(entry->object_name, sizeof entry->object_name);
-        if (name.startsWith(QLatin1String("MSys"), Qt::CaseInsensitive))
+        if (!IsUserTable(entry.get()))
             continue;
         if (auto loaded = loadTable(entry.get(), summary); !loaded)
             return loaded;
     }
     return {};
+}
+
+std::expected<QStringList, QString> JetLoader::tableNames() {
+    auto catalog = readCatalog();
+    if (!catalog)
+        return std::unexpected(catalog.error());
+    QStringList names;
+    for (const auto& entry : *catalog) {
+        if (IsUserTable(entry.get()))
+            names << FixedName(entry->object_name, sizeof entry->object_name);
+    }
+    return names;
 }
 
 // The table of tables (MSysObjects, page 2), read here rather than by mdb_read_catalog: that one also parses
@@ -628,36 +644,65 @@ QString JetDateToIso(double value) {
     return date.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') + time.toString(QStringLiteral("hh:mm:ss"));
 }
 
-std::expected<JetLoadSummary, QString> LoadJetIntoSqlite(const QString& jetPath, sqlite3* target) {
-    if (!target)
-        return std::unexpected(QStringLiteral("No database to load \"%1\" into.").arg(Shown(jetPath)));
+namespace {
 
-    // mdbtools trusts the file's layout; check what can be checked before it reads a byte.
-    const FileKind kind = DetectFileKindOfFile(jetPath);
-    if (const QString problem = FileKindProblem(kind, jetPath); !problem.isEmpty())
+struct OpenedJet {
+    MdbPtr mdb;
+    FileKind kind = FileKind::Unknown;
+    qint64 pageCount = 0;
+};
+
+// Opens a Jet file for mdbtools once what can be checked before it reads a byte was checked: mdbtools
+// trusts the file's layout.
+std::expected<OpenedJet, QString> OpenJet(const QString& jetPath) {
+    OpenedJet opened;
+    opened.kind = DetectFileKindOfFile(jetPath);
+    if (const QString problem = FileKindProblem(opened.kind, jetPath); !problem.isEmpty())
         return std::unexpected(problem);
-    if (!IsJetKind(kind))
+    if (!IsJetKind(opened.kind))
         return std::unexpected(QStringLiteral("The file \"%1\" is not a Jet (Access) database.").arg(Shown(jetPath)));
     const qint64 fileSize = QFile(jetPath).size();
-    const int pageSize = JetPageSize(kind);
+    const int pageSize = JetPageSize(opened.kind);
     // Only whole pages belong to the database: real files with a few bytes past the last page exist (a copy that
     // added a byte), and the tail is left unread. Page 2 holds the table of tables; a file that ends before it was
     // cut short, and so was one whose tables name pages beyond the last whole page (checked while loading).
-    const qint64 pageCount = fileSize / pageSize;
-    if (pageCount < 3)
+    opened.pageCount = fileSize / pageSize;
+    if (opened.pageCount < 3)
         return std::unexpected(QStringLiteral("The Jet database \"%1\" is damaged: it was cut short, it is too short "
                                               "to hold its list of tables.")
                                    .arg(Shown(jetPath)));
 
-    MdbPtr mdb(mdb_open(QFile::encodeName(jetPath).constData(), MDB_NOFLAGS));
-    if (!mdb)
+    opened.mdb.reset(mdb_open(QFile::encodeName(jetPath).constData(), MDB_NOFLAGS));
+    if (!opened.mdb)
         return std::unexpected(QStringLiteral("The Jet database \"%1\" cannot be opened.").arg(Shown(jetPath)));
-    if (mdb->fmt->pg_size != pageSize)
+    if (opened.mdb->fmt->pg_size != pageSize)
         return std::unexpected(
             QStringLiteral("The Jet database \"%1\" is of a version that cannot be read.").arg(Shown(jetPath)));
-    mdb_set_bind_size(mdb.get(), kBindSize);
-    mdb_set_date_fmt(mdb.get(), "%Y-%m-%d %H:%M:%S");
-    mdb_set_boolean_fmt_numbers(mdb.get());
+    mdb_set_bind_size(opened.mdb.get(), kBindSize);
+    mdb_set_date_fmt(opened.mdb.get(), "%Y-%m-%d %H:%M:%S");
+    mdb_set_boolean_fmt_numbers(opened.mdb.get());
+    return opened;
+}
+
+} // namespace
+
+std::expected<QStringList, QString> ReadJetTableNames(const QString& jetPath) {
+    auto opened = OpenJet(jetPath);
+    if (!opened)
+        return std::unexpected(opened.error());
+    JetLoader loader(jetPath, opened->mdb.get(), nullptr, opened->pageCount);
+    return loader.tableNames();
+}
+
+std::expected<JetLoadSummary, QString> LoadJetIntoSqlite(const QString& jetPath, sqlite3* target) {
+    if (!target)
+        return std::unexpected(QStringLiteral("No database to load \"%1\" into.").arg(Shown(jetPath)));
+    auto opened = OpenJet(jetPath);
+    if (!opened)
+        return std::unexpected(opened.error());
+    MdbPtr mdb = std::move(opened->mdb);
+    const FileKind kind = opened->kind;
+    const qint64 pageCount = opened->pageCount;
 
     QString error;
     if (!Exec(target, "SAVEPOINT jet_load", &error))

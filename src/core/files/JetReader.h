@@ -28,6 +28,10 @@ struct JetLoadSummary {
 // A file that is not a readable Jet database (wrong kind, truncated, damaged) is an error message.
 std::expected<JetLoadSummary, QString> LoadJetIntoSqlite(const QString& jetPath, sqlite3* target);
 
+// The names of the user tables of a Jet file, in the order of its catalog, without reading a row of them.
+// A file that is not a readable Jet database is an error message, as for LoadJetIntoSqlite.
+std::expected<QStringList, QString> ReadJetTableNames(const QString& jetPath);
+
 // Jet stores a date as days since 1899-12-30 with the time as fraction; before that day the whole part is
 // negative while the time still counts forward. Empty for values outside the years 100 to 9999.
 QString JetDateToIso(double value);

@@ -3,6 +3,7 @@
 
 #include "app/AppState.h"
 #include "app/StartUp.h"
+#include "book/BookConversion.h"
 #include "book/PartsQuery.h"
 #include "book/PriceBookOpener.h"
 #include "book/PriceViewHost.h"
@@ -357,7 +358,8 @@ private Q_SLOTS:
         QCOMPARE(dbmod.adsParts.recordCount(), TestBookPricedParts);
     }
 
-    // A plain SQLite book is converted on Yes and opens with its rows; the old file is kept.
+    // A plain SQLite book is left as it was on No; on Yes it is converted and opens with its
+    // rows, and the old file is kept.
     void unkeyedBookIsConvertedAndOpened() {
         TestEnvironment env;
         Installation installation(env);
@@ -365,13 +367,25 @@ private Q_SLOTS:
         QVERIFY(ExportUnkeyed(installation.book, plain));
         QVERIFY(QFile::remove(installation.book));
         QVERIFY(QFile::copy(plain, installation.book));
+        {
+            // On No the file is left as it was and the picker follows.
+            TDBmod dbmod;
+            RecordingHost host;
+            env.prompter().script({QStringLiteral("no")});
+            PriceBookOpener(dbmod, App(), host).DefineDB();
+            QCOMPARE(env.prompter().captions(), QStringList{QStringLiteral("Convert price book")});
+            QVERIFY(env.prompter().asked().first().text.startsWith(
+                QStringLiteral("The price book Defprices.prb is in an older file format (SQLite)")));
+            QCOMPARE(host.selectRequests, 1);
+            QVERIFY(!dbmod.aconParts.isOpen());
+            QCOMPARE(hashOf(installation.book), hashOf(plain));
+        }
         TDBmod dbmod;
         RecordingHost host;
+        env.prompter().clear();
         env.prompter().script({QStringLiteral("yes")});
         PriceBookOpener(dbmod, App(), host).DefineDB();
         QCOMPARE(env.prompter().captions(), QStringList{QStringLiteral("Convert price book")});
-        QVERIFY(env.prompter().asked().first().text.startsWith(
-            QStringLiteral("The price book Defprices.prb is in an older file format (SQLite)")));
         QVERIFY(dbmod.aconParts.isOpen());
         QCOMPARE(dbmod.adsParts.recordCount(), TestBookPricedParts);
         QCOMPARE(host.lastState.companyCaption, QStringLiteral("Acme Sprinkler Co"));
@@ -384,9 +398,9 @@ private Q_SLOTS:
         QVERIFY(dbmod.aconParts.lastInsertId() > 0);
     }
 
-    // A Jet file of the old program: converted on Yes (its rows are in the new file), left
-    // untouched on No.
-    void jetBookIsConvertedOnlyOnYes() {
+    // A Jet file that is not a price book (one table, Table1) is not offered the conversion: it
+    // is left as it was and the picker follows. The conversion itself carries every row.
+    void jetFileThatIsNoBookIsNotConverted() {
         const QString jet = TestEnvironment::sharedFixtures() + QStringLiteral("jet/V2000_test.mdb");
         if (!QFile::exists(jet))
             QSKIP("The shared Jet fixtures are missing (HALVORN_SHARED_DIR/fixtures/jet).");
@@ -398,37 +412,29 @@ private Q_SLOTS:
         {
             TDBmod dbmod;
             RecordingHost host;
-            env.prompter().script({QStringLiteral("no")});
             PriceBookOpener(dbmod, App(), host).DefineDB();
-            QCOMPARE(env.prompter().captions(), QStringList{QStringLiteral("Convert price book")});
+            QCOMPARE(env.prompter().captions(), QStringList{QStringLiteral("Not a price book")});
+            QVERIFY2(env.prompter().asked().first().text.startsWith(
+                         QStringLiteral("The file Defprices.prb is not a price book: it has no Parts and "
+                                        "no Categories table.")),
+                     qPrintable(env.prompter().asked().first().text));
             QCOMPARE(host.selectRequests, 1);
             QVERIFY(!dbmod.aconParts.isOpen());
             QCOMPARE(hashOf(installation.book), hashOf(jet));
             QCOMPARE(QDir(App().prbFolder).entryList(QDir::Files), QStringList{QStringLiteral("Defprices.prb")});
         }
-        TDBmod dbmod;
-        RecordingHost host;
-        env.prompter().clear();
-        env.prompter().script({QStringLiteral("yes")});
-        PriceBookOpener(dbmod, App(), host).DefineDB();
+
+        const auto converted = ConvertBookFile(installation.book, password);
+        QVERIFY2(converted, converted ? "" : qPrintable(converted.error()));
         QCOMPARE(DetectFileKindOfFile(installation.book), FileKind::EncryptedSQLite);
-        const QStringList originals = keptBeside(installation.book, QStringLiteral(".jet-"));
-        QCOMPARE(originals.size(), 1);
-        QCOMPARE(hashOf(App().prbFolder + originals.first()), hashOf(jet));
-        Connection converted;
-        QVERIFY(converted.open(installation.book, password));
-        QVERIFY(converted.tableNames().contains(QStringLiteral("Table1")));
-        QCOMPARE(converted
-                     .scalar(QStringLiteral("SELECT count(*) FROM Table1 WHERE A = 'abcdefg' AND B = "
-                                            "'hijklmnop'"))
-                     ->toInt(),
-                 1);
-        // This file holds no price book (no Categories, no Parts): it cannot be opened as one,
-        // and after the refused repair the picker follows.
-        QCOMPARE(env.prompter().captions(),
-                 (QStringList{QStringLiteral("Convert price book"), QStringLiteral("Can Not open price book")}));
-        QCOMPARE(host.selectRequests, 1);
-        QVERIFY(!dbmod.aconParts.isOpen());
+        QCOMPARE(hashOf(converted->keptOriginal), hashOf(jet));
+        QCOMPARE(QFileInfo(converted->keptOriginal).fileName().section(u'-', 0, 0),
+                 QStringLiteral("Defprices.prb.jet"));
+        Connection book;
+        QVERIFY(book.open(installation.book, password));
+        QCOMPARE(
+            book.scalar(QStringLiteral("SELECT count(*) FROM Table1 WHERE A = 'abcdefg' AND B = 'hijklmnop'"))->toInt(),
+            1);
     }
 
     // Damage met by a later refresh (a search) closes the book and offers the repair; after it

@@ -269,7 +269,7 @@ private Q_SLOTS:
 
         // The user's name is kept; the file is a workbook whatever it is called.
         const auto sheet = ReadXlsx(book.folder + QStringLiteral("Prices.XLS"));
-        QVERIFY2(sheet, qPrintable(sheet.error()));
+        QVERIFY2(sheet, sheet ? "" : qPrintable(sheet.error()));
         QCOMPARE(sheet->rows.at(0).at(0), title);
         QCOMPARE(sheet->rows.at(1).at(1), heading);
         QCOMPARE(sheet->rows.at(3), (QStringList{QStringLiteral("ListNo"), QStringLiteral("Price")}));

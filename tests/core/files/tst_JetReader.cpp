@@ -133,6 +133,8 @@ private Q_SLOTS:
         QCOMPARE(names, tables);
         QCOMPARE(counts, rows);
         QCOMPARE(TableCount(db.get()), qint64(tables.size())); // no system table came along
+        // The list of tables alone gives the same names.
+        QCOMPARE(ReadJetTableNames(fixture(file)).value_or(QStringList{QStringLiteral("(unreadable)")}), tables);
     }
 
     // text, text, byte, integer, long, double, date, currency, yes/no, with their SQLite types
@@ -303,6 +305,9 @@ private Q_SLOTS:
         QVERIFY2(!summary.has_value(), "a damaged file loaded without an error");
         QVERIFY2(summary.error().contains(QLatin1String("damaged.mdb")), qPrintable(summary.error()));
         QCOMPARE(TableCount(db.get()), qint64{0}); // nothing half-loaded is left behind
+        // Its list of tables alone may still be readable; when it is not, the reason names the file.
+        const auto names = ReadJetTableNames(path);
+        QVERIFY2(names || names.error().contains(QLatin1String("damaged.mdb")), names ? "" : qPrintable(names.error()));
     }
 
     // Copies of real files with a few bytes past the last whole page exist; the pages are read and the tail is not.
