@@ -1,6 +1,7 @@
 #include "TfrmExport.h"
 
 #include "app/SettingsStore.h"
+#include "shared/RankedBoxes.h"
 #include "shared/SystemServices.h"
 
 #include <QApplication>
@@ -10,13 +11,11 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QStorageInfo>
@@ -27,9 +26,6 @@
 #include <algorithm>
 
 namespace {
-
-constexpr int boxLeft = 8;
-constexpr int boxesTop = 22; // below the group's title
 
 QCheckBox* addCheck(QWidget* parent, QLayout* layout, const char* name, const QString& caption) {
     auto* box = new QCheckBox(caption, parent);
@@ -84,27 +80,13 @@ void TfrmExport::buildControls() {
     left->addStretch();
 
     // The column boxes stand where the user drags them; their places are the columns' order.
-    m_ordering = new QGroupBox(QStringLiteral("Ordering priority"), this);
+    QList<RankedBoxes::Box> boxes;
+    for (int tag = 0; tag < ExportColumnCount; ++tag)
+        boxes << RankedBoxes::Box{ExportColumnOf(tag).box, QString::fromUtf8(ExportColumnOf(tag).caption)};
+    m_ordering = new RankedBoxes("lblDrag", boxes, ExportColumnBoxes::Step, this);
     m_ordering->setObjectName(QStringLiteral("grbOrder"));
-    for (int tag = 0; tag < ExportColumnCount; ++tag) {
-        const ExportColumnSpec& spec = ExportColumnOf(tag);
-        auto* box = new QCheckBox(QString::fromUtf8(spec.caption), m_ordering);
-        box->setObjectName(QString::fromUtf8(spec.box));
-        box->installEventFilter(this);
-        m_orderBoxes[size_t(tag)] = box;
-    }
-    m_dragLabel = new QLabel(QStringLiteral("Right drag the above to rearrange"), m_ordering);
-    m_dragLabel->setObjectName(QStringLiteral("lblDrag"));
-    m_dragLabel->setStyleSheet(QStringLiteral("color: red;"));
-    m_dragLabel->setToolTip(QStringLiteral("You can rearrange the priority of the ordering of the above items.  To do "
-                                           "so, hold the right mouse click down on an item and move it up or down."));
-    const int pitch = boxPitch();
-    int widest = m_dragLabel->sizeHint().width();
-    for (QCheckBox* box : m_orderBoxes)
-        widest = std::max(widest, box->sizeHint().width());
-    m_ordering->setFixedSize(widest + 2 * boxLeft + 8, boxesTop + ExportColumnCount * pitch + pitch + 8);
-    m_dragLabel->setGeometry(boxLeft, boxesTop + ExportColumnCount * pitch + 2, widest + 8,
-                             m_dragLabel->sizeHint().height());
+    m_ordering->setFixedSize(m_ordering->minimumSize());
+    connect(m_ordering, &RankedBoxes::dropped, this, &TfrmExport::dropBox);
     top->addWidget(m_ordering, 0, Qt::AlignTop);
 
     auto* file = new QGridLayout;
@@ -184,10 +166,6 @@ void TfrmExport::buildControls() {
             [this] { m_folders->setRootIndex(m_folderModel->index(m_drives->currentText())); });
 }
 
-int TfrmExport::boxPitch() const {
-    return std::max(m_orderBoxes[0]->sizeHint().height() + 2, 18);
-}
-
 void TfrmExport::applyControls() {
     const ExportControls& c = m_controls;
     const auto set = [](QWidget* widget, bool visible, bool enabled) {
@@ -205,7 +183,7 @@ void TfrmExport::applyControls() {
     m_replaceChar->setEnabled(c.replaceEnabled(choices()));
     m_price2nd->setVisible(c.price2ndVisible);
     set(m_ordering, c.orderingVisible, c.orderingEnabled);
-    m_dragLabel->setVisible(c.orderingEnabled);
+    m_ordering->hint()->setVisible(c.orderingEnabled);
     adjustSize();
 }
 
@@ -222,8 +200,8 @@ void TfrmExport::showChoices(const ExportChoices& choices) {
     // Boxes always stand in one column, also after a settings file that left them apart.
     m_boxes.arrange();
     for (int tag = 0; tag < ExportColumnCount; ++tag)
-        m_orderBoxes[size_t(tag)]->setChecked(m_boxes.checked[size_t(tag)]);
-    placeBoxes();
+        m_ordering->box(tag)->setChecked(m_boxes.checked[size_t(tag)]);
+    m_ordering->place(QList<int>(m_boxes.top.cbegin(), m_boxes.top.cend()));
     m_fileName->setText(choices.fileName);
     m_folder = choices.folder;
     m_mepFolder = choices.mepFolder;
@@ -243,35 +221,20 @@ ExportChoices TfrmExport::choices() const {
     result.price2nd = m_price2nd->isChecked();
     result.boxes = m_boxes;
     for (int tag = 0; tag < ExportColumnCount; ++tag)
-        result.boxes.checked[size_t(tag)] = m_orderBoxes[size_t(tag)]->isChecked();
+        result.boxes.checked[size_t(tag)] = m_ordering->box(tag)->isChecked();
     result.fileName = m_fileName->text();
     result.folder = m_folder;
     result.mepFolder = m_mepFolder;
     return result;
 }
 
-void TfrmExport::placeBoxes() {
-    const int pitch = boxPitch();
-    int tabPredecessor = -1;
-    for (const ExportColumn column : m_boxes.order()) {
-        QCheckBox* box = m_orderBoxes[size_t(column)];
-        const int row = m_boxes.topOf(column) / ExportColumnBoxes::Step - 1;
-        box->setGeometry(boxLeft, boxesTop + row * pitch, box->sizeHint().width(), box->sizeHint().height());
-        if (tabPredecessor >= 0)
-            setTabOrder(m_orderBoxes[size_t(tabPredecessor)], box);
-        tabPredecessor = int(column);
-    }
-}
-
-void TfrmExport::dropBox(QCheckBox* box) {
-    // The box's new top in steps of 16, from where it was let go between the others.
-    const int pitch = boxPitch();
-    const int tag = int(std::find(m_orderBoxes.cbegin(), m_orderBoxes.cend(), box) - m_orderBoxes.cbegin());
-    const int dropped = ExportColumnBoxes::Step + (box->y() - boxesTop) * ExportColumnBoxes::Step / pitch;
-    m_boxes.top[size_t(tag)] = std::max(dropped, 0);
+void TfrmExport::dropBox() {
+    // The boxes are stacked again in the order they stand, the dropped one among them.
+    const QList<int> tops = m_ordering->tops();
+    std::copy_n(tops.cbegin(), ExportColumnCount, m_boxes.top.begin());
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_boxes.arrange();
-    placeBoxes();
+    m_ordering->place(QList<int>(m_boxes.top.cbegin(), m_boxes.top.cend()));
     QApplication::restoreOverrideCursor();
 }
 
@@ -280,39 +243,6 @@ bool TfrmExport::eventFilter(QObject* watched, QEvent* event) {
         const QString typed = static_cast<QKeyEvent*>(event)->text();
         if (std::any_of(typed.cbegin(), typed.cend(), IsIgnoredFileNameCharacter))
             return true;
-    }
-    auto* box = qobject_cast<QCheckBox*>(watched);
-    if (box == nullptr || box->parentWidget() != m_ordering || !m_ordering->isEnabled())
-        return QDialog::eventFilter(watched, event);
-    switch (event->type()) {
-    case QEvent::MouseButtonPress: {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() != Qt::RightButton)
-            break;
-        m_dragged = box;
-        m_dragOffset = int(mouse->position().y());
-        box->raise();
-        box->grabMouse(Qt::DragMoveCursor);
-        return true;
-    }
-    case QEvent::MouseMove:
-        if (m_dragged == box) {
-            const QPoint inGroup = box->mapToParent(static_cast<QMouseEvent*>(event)->position().toPoint());
-            const int y = std::clamp(inGroup.y() - m_dragOffset, 0, m_ordering->height() - box->height());
-            box->move(box->x(), y);
-            return true;
-        }
-        break;
-    case QEvent::MouseButtonRelease:
-        if (m_dragged == box && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
-            box->releaseMouse();
-            m_dragged = nullptr;
-            dropBox(box);
-            return true;
-        }
-        break;
-    default:
-        break;
     }
     return QDialog::eventFilter(watched, event);
 }

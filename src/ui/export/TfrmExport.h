@@ -4,17 +4,15 @@
 
 #include <QDialog>
 
-#include <array>
-
 class Connection;
 class QCheckBox;
 class QComboBox;
 class QFileSystemModel;
-class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QStatusBar;
+class RankedBoxes;
 class QTreeView;
 
 // What the main window hands the export window.
@@ -52,9 +50,7 @@ private:
     void buildControls();
     void applyControls();
     void showChoices(const ExportChoices& choices);
-    void placeBoxes();
-    int boxPitch() const;
-    void dropBox(QCheckBox* box);
+    void dropBox();
     void setFolder(const QString& folder);
     void revealFolder();
     void fileNameLeft();
@@ -77,9 +73,7 @@ private:
     QLabel* m_replaceLabel = nullptr;
     QLineEdit* m_replaceChar = nullptr;
     QCheckBox* m_price2nd = nullptr;
-    QGroupBox* m_ordering = nullptr;
-    std::array<QCheckBox*, ExportColumnCount> m_orderBoxes{};
-    QLabel* m_dragLabel = nullptr;
+    RankedBoxes* m_ordering = nullptr;
     QLineEdit* m_fileName = nullptr;
     QLabel* m_folderLabel = nullptr;
     QComboBox* m_drives = nullptr;
@@ -89,8 +83,6 @@ private:
     QPushButton* m_exitButton = nullptr;
     QStatusBar* m_status = nullptr;
 
-    QCheckBox* m_dragged = nullptr;
-    int m_dragOffset = 0;
     bool m_running = false;
     bool m_revealFolder = true;
 };

@@ -9,6 +9,7 @@
 #include "po/PoPrintSettings.h"
 #include "shared/NumberText.h"
 #include "shared/Prompter.h"
+#include "shared/RankedBoxes.h"
 #include "shared/SystemServices.h"
 #include "shared/WindowPlacement.h"
 #include "view/TfrmPriceView.h"
@@ -24,21 +25,15 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
 
 namespace {
-
-// The column boxes stand one under the other in slots of this height; a position in the
-// settings (16, 32, ...) is the slot number times 16.
-constexpr int Slot = 22;
-constexpr int SlotsTop = 22;
-constexpr int BoxLeft = 8;
 
 const std::array<const char*, PoColumnCount> boxNames{"chkOrderZorvan", "chkOrderPentrac", "chkOrderAbbr",
                                                       "chkOrderSizes",  "chkOrderDesc",    "chkOrderFinish",
@@ -156,27 +151,15 @@ void TfrmPrintPO::buildControls() {
 }
 
 QWidget* TfrmPrintPO::buildOrdering() {
-    m_ordering = new QGroupBox(QStringLiteral("Ordering priority"), this);
+    QList<RankedBoxes::Box> boxes;
+    for (int tag = 0; tag < PoColumnCount; ++tag)
+        boxes << RankedBoxes::Box{boxNames.at(size_t(tag)), QString::fromUtf8(PoColumnOf(PoColumn(tag)).boxCaption)};
+    m_ordering = new RankedBoxes("lblSectionDrag", boxes, PoBoxSpacing, this);
     m_ordering->setObjectName(QStringLiteral("grbOrdering"));
-    for (int tag = 0; tag < PoColumnCount; ++tag) {
-        auto* box = new QCheckBox(QString::fromUtf8(PoColumnOf(PoColumn(tag)).boxCaption), m_ordering);
-        box->setObjectName(QString::fromUtf8(boxNames.at(size_t(tag))));
-        box->adjustSize();
-        box->installEventFilter(this);
-        m_columnBoxes.at(size_t(tag)) = box;
-        placeBox(box, PoBoxSpacing * (tag + 1));
-    }
+    m_ordering->setMinimumWidth(220);
     // Price takes part in the ordering only.
-    m_columnBoxes.at(size_t(TagOf(PoColumn::Price)))->hide();
-    auto* hint = new QLabel(QStringLiteral("Right drag the above to rearrange"), m_ordering);
-    hint->setObjectName(QStringLiteral("lblSectionDrag"));
-    hint->setStyleSheet(QStringLiteral("QLabel { color: red; }"));
-    hint->setToolTip(
-        QStringLiteral("You can rearrange the priority of the ordering of the above items.  To do so, hold "
-                       "the right mouse click down on an item and move it up or down."));
-    hint->adjustSize();
-    hint->move(BoxLeft, SlotsTop + PoColumnCount * Slot + 4);
-    m_ordering->setMinimumSize(220, SlotsTop + PoColumnCount * Slot + hint->height() + 12);
+    m_ordering->box(TagOf(PoColumn::Price))->hide();
+    connect(m_ordering, &RankedBoxes::dropped, this, &TfrmPrintPO::arrangeBoxes);
     return m_ordering;
 }
 
@@ -230,10 +213,9 @@ void TfrmPrintPO::formShow() {
 }
 
 void TfrmPrintPO::applyChoices(const PoPrintChoices& choices) {
-    for (int tag = 0; tag < PoColumnCount; ++tag) {
-        m_columnBoxes.at(size_t(tag))->setChecked(choices.checked.at(size_t(tag)));
-        placeBox(m_columnBoxes.at(size_t(tag)), choices.tops.at(size_t(tag)));
-    }
+    for (int tag = 0; tag < PoColumnCount; ++tag)
+        m_ordering->box(tag)->setChecked(choices.checked.at(size_t(tag)));
+    m_ordering->place(QList<int>(choices.tops.cbegin(), choices.tops.cend()));
     m_extraInfo->setChecked(choices.extraInfo);
     m_listNo->setChecked(choices.listNo);
     m_includeLength->setChecked(choices.includeLength);
@@ -259,9 +241,10 @@ void TfrmPrintPO::applyChoices(const PoPrintChoices& choices) {
 
 PoPrintChoices TfrmPrintPO::choices() const {
     PoPrintChoices choices;
+    const QList<int> tops = m_ordering->tops();
     for (int tag = 0; tag < PoColumnCount; ++tag) {
-        choices.tops.at(size_t(tag)) = topOf(m_columnBoxes.at(size_t(tag)));
-        choices.checked.at(size_t(tag)) = m_columnBoxes.at(size_t(tag))->isChecked();
+        choices.tops.at(size_t(tag)) = tops.at(tag);
+        choices.checked.at(size_t(tag)) = m_ordering->box(tag)->isChecked();
     }
     choices.extraInfo = m_extraInfo->isChecked();
     choices.listNo = m_listNo->isChecked();
@@ -322,63 +305,12 @@ void TfrmPrintPO::restoreSettings() {
         applyChoices(restored);
 }
 
-void TfrmPrintPO::placeBox(QCheckBox* box, int top) {
-    box->move(BoxLeft, SlotsTop + (top - PoBoxSpacing) * Slot / PoBoxSpacing);
-}
-
-int TfrmPrintPO::topOf(const QCheckBox* box) const {
-    return PoBoxSpacing + qRound(qreal(box->y() - SlotsTop) * PoBoxSpacing / Slot);
-}
-
 void TfrmPrintPO::arrangeBoxes() {
+    const QList<int> now = m_ordering->tops();
     std::array<int, PoColumnCount> tops{};
-    for (int tag = 0; tag < PoColumnCount; ++tag)
-        tops.at(size_t(tag)) = topOf(m_columnBoxes.at(size_t(tag)));
+    std::copy_n(now.cbegin(), PoColumnCount, tops.begin());
     tops = ArrangePoBoxes(tops);
-    std::array<QCheckBox*, PoColumnCount> order{};
-    for (int tag = 0; tag < PoColumnCount; ++tag) {
-        placeBox(m_columnBoxes.at(size_t(tag)), tops.at(size_t(tag)));
-        order.at(size_t(tops.at(size_t(tag)) / PoBoxSpacing - 1)) = m_columnBoxes.at(size_t(tag));
-    }
-    for (size_t i = 1; i < order.size(); ++i)
-        setTabOrder(order.at(i - 1), order.at(i));
-}
-
-// The right mouse button drags a column box up or down; letting go ranks the boxes again.
-bool TfrmPrintPO::eventFilter(QObject* watched, QEvent* event) {
-    auto* box = qobject_cast<QCheckBox*>(watched);
-    if (!box || box->parentWidget() != m_ordering || m_running)
-        return QDialog::eventFilter(watched, event);
-    switch (event->type()) {
-    case QEvent::MouseButtonPress: {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() != Qt::RightButton)
-            break;
-        m_dragged = box;
-        m_dragOffset = mouse->position().toPoint().y();
-        box->raise();
-        box->grabMouse(Qt::SizeAllCursor);
-        return true;
-    }
-    case QEvent::MouseMove:
-        if (box == m_dragged) {
-            const int y = box->mapToParent(static_cast<QMouseEvent*>(event)->position().toPoint()).y() - m_dragOffset;
-            box->move(BoxLeft, std::clamp(y, SlotsTop - Slot / 2, SlotsTop + (PoColumnCount - 1) * Slot + Slot / 2));
-            return true;
-        }
-        break;
-    case QEvent::MouseButtonRelease:
-        if (box == m_dragged && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
-            box->releaseMouse();
-            m_dragged = nullptr;
-            arrangeBoxes();
-            return true;
-        }
-        break;
-    default:
-        break;
-    }
-    return QDialog::eventFilter(watched, event);
+    m_ordering->place(QList<int>(tops.cbegin(), tops.cend()));
 }
 
 void TfrmPrintPO::setRunning(bool running) {

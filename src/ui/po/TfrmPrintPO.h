@@ -6,15 +6,13 @@
 
 #include <QDialog>
 
-#include <array>
-
 class QCheckBox;
-class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QStatusBar;
+class RankedBoxes;
 class TDBmod;
 class TfrmPriceView;
 
@@ -37,7 +35,6 @@ public Q_SLOTS:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildControls();
@@ -53,8 +50,6 @@ private:
     void restoreSettings();
     void create();
     void arrangeBoxes();
-    void placeBox(QCheckBox* box, int top);
-    int topOf(const QCheckBox* box) const;
     void setRunning(bool running);
     void storeJob() const;
 
@@ -68,8 +63,7 @@ private:
     QString m_lastOutput;
     QString m_folderPath;
 
-    QGroupBox* m_ordering = nullptr;
-    std::array<QCheckBox*, PoColumnCount> m_columnBoxes{};
+    RankedBoxes* m_ordering = nullptr;
     QLineEdit* m_jobName = nullptr;
     QLineEdit* m_poNumber = nullptr;
     QCheckBox* m_includeLength = nullptr;
@@ -89,9 +83,6 @@ private:
     QPushButton* m_create = nullptr;
     QPushButton* m_exit = nullptr;
     QStatusBar* m_status = nullptr;
-
-    QCheckBox* m_dragged = nullptr;
-    int m_dragOffset = 0;
 };
 
 // Purchase Order > Print items in PO: the window over the main window, for the book it shows;

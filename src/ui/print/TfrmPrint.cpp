@@ -6,6 +6,7 @@
 #include "book/TDBmod.h"
 #include "print/PrintSettings.h"
 #include "shared/Prompter.h"
+#include "shared/RankedBoxes.h"
 #include "shared/SystemServices.h"
 #include "shared/WindowPlacement.h"
 #include "view/TfrmPriceView.h"
@@ -22,20 +23,14 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
 
 namespace {
-
-// The column boxes stand one under the other in slots of this height; a position in the
-// settings (16, 32, ...) is the slot number times 16.
-constexpr int Slot = 22;
-constexpr int SlotsTop = 22;
-constexpr int BoxLeft = 8;
 
 QString folderLink(const QString& folder) {
     return QStringLiteral("<a href=\"folder\">") + folder.toHtmlEscaped() + QStringLiteral("</a>");
@@ -163,27 +158,18 @@ void TfrmPrint::buildControls() {
 }
 
 QWidget* TfrmPrint::buildOrdering() {
-    m_ordering = new QGroupBox(QStringLiteral("Ordering priority"), this);
-    m_ordering->setObjectName(QStringLiteral("grbOrdering"));
-    for (const PrintColumnSpec& spec : PrintColumns()) {
-        auto* check = new QCheckBox(QString::fromUtf8(spec.boxCaption), m_ordering);
-        check->setObjectName(QString::fromUtf8(spec.boxName));
-        check->setChecked(true);
-        check->adjustSize();
-        check->installEventFilter(this);
-        m_columnBoxes[size_t(TagOf(spec.column))] = check;
-        placeBox(check, 16 * (TagOf(spec.column) + 1));
+    QList<RankedBoxes::Box> boxes;
+    for (int tag = 0; tag < PrintColumnCount; ++tag) {
+        const PrintColumnSpec& spec = PrintColumnOf(PrintColumn(tag));
+        boxes << RankedBoxes::Box{spec.boxName, QString::fromUtf8(spec.boxCaption)};
     }
-    m_columnBoxes[size_t(TagOf(PrintColumn::OldPrice))]->hide();
-    auto* hint = new QLabel(QStringLiteral("Right drag the above to rearrange"), m_ordering);
-    hint->setObjectName(QStringLiteral("lblRearrange"));
-    hint->setStyleSheet(QStringLiteral("QLabel { color: red; }"));
-    hint->setToolTip(
-        QStringLiteral("You can rearrange the priority of the ordering of the above items.  To do so, hold "
-                       "the right mouse click down on an item and move it up or down."));
-    hint->adjustSize();
-    hint->move(BoxLeft, SlotsTop + PrintColumnCount * Slot + 4);
-    m_ordering->setMinimumSize(260, SlotsTop + PrintColumnCount * Slot + hint->height() + 12);
+    m_ordering = new RankedBoxes("lblRearrange", boxes, 16, this);
+    m_ordering->setObjectName(QStringLiteral("grbOrdering"));
+    m_ordering->setMinimumWidth(260);
+    for (int tag = 0; tag < PrintColumnCount; ++tag)
+        m_ordering->box(tag)->setChecked(true);
+    m_ordering->box(TagOf(PrintColumn::OldPrice))->hide();
+    connect(m_ordering, &RankedBoxes::dropped, this, &TfrmPrint::arrangeBoxes);
     return m_ordering;
 }
 
@@ -216,7 +202,7 @@ void TfrmPrint::applyForm() {
     m_catBreaks->setVisible(m_form.catBreaksVisible);
     m_ordering->setVisible(m_form.orderingVisible);
     m_pdf->setVisible(m_form.pdfVisible);
-    m_columnBoxes[size_t(TagOf(PrintColumn::OldPrice))]->setVisible(m_form.oldPriceVisible);
+    m_ordering->box(TagOf(PrintColumn::OldPrice))->setVisible(m_form.oldPriceVisible);
     m_groupBreaks->setEnabled(!m_catBreaks->isChecked());
     pdfToggled();
     adjustSize();
@@ -231,10 +217,9 @@ void TfrmPrint::applyChoices(const PrintChoices& choices) {
     m_catBreaks->setChecked(choices.catBreaks);
     m_selectedGroup->setChecked(choices.selectedGroup);
     m_groupBreaks->setChecked(choices.groupBreaks);
-    for (int tag = 0; tag < PrintColumnCount; ++tag) {
-        m_columnBoxes[size_t(tag)]->setChecked(choices.checked[size_t(tag)]);
-        placeBox(m_columnBoxes[size_t(tag)], choices.tops[size_t(tag)]);
-    }
+    for (int tag = 0; tag < PrintColumnCount; ++tag)
+        m_ordering->box(tag)->setChecked(choices.checked[size_t(tag)]);
+    m_ordering->place(QList<int>(choices.tops.cbegin(), choices.tops.cend()));
     m_listNo->setChecked(choices.listNo);
     m_pdf->setChecked(choices.pdf);
     m_fileName->setText(choices.fileName);
@@ -252,9 +237,10 @@ PrintChoices TfrmPrint::choices() const {
     choices.catBreaks = m_catBreaks->isChecked();
     choices.selectedGroup = m_selectedGroup->isChecked();
     choices.groupBreaks = m_groupBreaks->isChecked();
+    const QList<int> tops = m_ordering->tops();
     for (int tag = 0; tag < PrintColumnCount; ++tag) {
-        choices.checked[size_t(tag)] = m_columnBoxes[size_t(tag)]->isChecked();
-        choices.tops[size_t(tag)] = topOf(m_columnBoxes[size_t(tag)]);
+        choices.checked[size_t(tag)] = m_ordering->box(tag)->isChecked();
+        choices.tops[size_t(tag)] = tops.at(tag);
     }
     choices.listNo = m_listNo->isChecked();
     choices.pdf = m_pdf->isChecked();
@@ -312,75 +298,28 @@ void TfrmPrint::restoreSettings() {
     arrangeBoxes();
 }
 
-void TfrmPrint::placeBox(QCheckBox* box, int top) {
-    box->move(BoxLeft, SlotsTop + (top - 16) * Slot / 16);
-}
-
-int TfrmPrint::topOf(const QCheckBox* box) const {
-    return 16 + qRound(qreal(box->y() - SlotsTop) * 16.0 / Slot);
-}
-
 void TfrmPrint::arrangeBoxes() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    const QList<int> now = m_ordering->tops();
     std::array<int, PrintColumnCount> tops{};
-    for (int tag = 0; tag < PrintColumnCount; ++tag)
-        tops[size_t(tag)] = topOf(m_columnBoxes[size_t(tag)]);
+    std::copy_n(now.cbegin(), PrintColumnCount, tops.begin());
     tops = ArrangeColumnBoxes(tops);
-    std::array<QCheckBox*, PrintColumnCount> order{};
-    for (int tag = 0; tag < PrintColumnCount; ++tag) {
-        placeBox(m_columnBoxes[size_t(tag)], tops[size_t(tag)]);
-        order[size_t(tops[size_t(tag)] / 16 - 1)] = m_columnBoxes[size_t(tag)];
-    }
-    for (size_t i = 1; i < order.size(); ++i)
-        setTabOrder(order[i - 1], order[i]);
+    m_ordering->place(QList<int>(tops.cbegin(), tops.cend()));
     QApplication::restoreOverrideCursor();
 }
 
-// The right mouse button drags a column box up or down; letting go ranks the boxes again.
 bool TfrmPrint::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_folderLabel && event->type() == QEvent::MouseButtonRelease) {
         if (!m_running)
             chooseFolder();
         return true;
     }
-    auto* check = qobject_cast<QCheckBox*>(watched);
-    if (!check || check->parentWidget() != m_ordering || m_running)
-        return QDialog::eventFilter(watched, event);
-    switch (event->type()) {
-    case QEvent::MouseButtonPress: {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() != Qt::RightButton)
-            break;
-        m_dragged = check;
-        m_dragOffset = mouse->position().toPoint().y();
-        check->raise();
-        check->grabMouse(Qt::DragMoveCursor);
-        return true;
-    }
-    case QEvent::MouseMove:
-        if (check == m_dragged) {
-            const int y = check->mapToParent(static_cast<QMouseEvent*>(event)->position().toPoint()).y() - m_dragOffset;
-            check->move(BoxLeft,
-                        std::clamp(y, SlotsTop - Slot / 2, SlotsTop + (PrintColumnCount - 1) * Slot + Slot / 2));
-            return true;
-        }
-        break;
-    case QEvent::MouseButtonRelease:
-        if (check == m_dragged && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
-            check->releaseMouse();
-            m_dragged = nullptr;
-            arrangeBoxes();
-            return true;
-        }
-        break;
-    default:
-        break;
-    }
     return QDialog::eventFilter(watched, event);
 }
 
 void TfrmPrint::setRunning(bool running) {
     m_running = running;
+    m_ordering->setDraggable(!running);
     m_fileName->setEnabled(!running);
     m_create->setEnabled(!running);
     m_exit->setEnabled(!running);

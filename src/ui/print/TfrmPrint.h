@@ -5,14 +5,13 @@
 
 #include <QDialog>
 
-#include <array>
-
 class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QStatusBar;
+class RankedBoxes;
 class TDBmod;
 class TfrmPriceView;
 
@@ -52,8 +51,6 @@ private:
     void restoreSettings();
     void create();
     void arrangeBoxes();
-    void placeBox(QCheckBox* box, int top);
-    int topOf(const QCheckBox* box) const;
     bool pdfOutput() const;
     void setRunning(bool running);
 
@@ -81,8 +78,7 @@ private:
     QGroupBox* m_groups = nullptr;
     QCheckBox* m_selectedGroup = nullptr;
     QCheckBox* m_groupBreaks = nullptr;
-    QGroupBox* m_ordering = nullptr;
-    std::array<QCheckBox*, PrintColumnCount> m_columnBoxes{};
+    RankedBoxes* m_ordering = nullptr;
     QCheckBox* m_listNo = nullptr;
     QCheckBox* m_pdf = nullptr;
     QLineEdit* m_fileName = nullptr;
@@ -95,9 +91,6 @@ private:
     QPushButton* m_save = nullptr;
     QPushButton* m_restore = nullptr;
     QStatusBar* m_status = nullptr;
-
-    QCheckBox* m_dragged = nullptr;
-    int m_dragOffset = 0;
 };
 
 // File > Printable File: the print window over the main window, for the book it shows.
