@@ -4,6 +4,7 @@
 #include "app/SettingsStore.h"
 #include "book/TDBmod.h"
 #include "print/BranchStockMarks.h"
+#include "shared/FixedPitchFont.h"
 #include "shared/Prompter.h"
 
 #include <QApplication>
@@ -40,9 +41,7 @@ TfrmBranchPick::TfrmBranchPick(TDBmod& db, QWidget* parent)
     m_branches = new QComboBox(this);
     m_branches->setObjectName(QStringLiteral("cb_Plant"));
     m_branches->setMaxVisibleItems(30);
-    QFont fixed(QStringLiteral("Courier New"));
-    fixed.setStyleHint(QFont::Monospace);
-    m_branches->setFont(fixed);
+    m_branches->setFont(FixedPitchFont());
     layout->addWidget(m_branches);
 
     auto* buttons = new QHBoxLayout;

@@ -1,5 +1,7 @@
 #include "ItemSelectionBox.h"
 
+#include "shared/FixedPitchFont.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
@@ -135,11 +137,8 @@ void ItemSelectionBox::build() {
     m_item = makeList(QStringLiteral("cboMatl"), resultsBox);
     m_sizes = makeList(QStringLiteral("cboSizes"), resultsBox);
     // The item and sizes entries are padded to line up: a fixed-pitch font keeps them so.
-    QFont fixed(QStringLiteral("Courier New"));
-    fixed.setStyleHint(QFont::Monospace);
-    fixed.setPointSize(9);
-    m_item->setFont(fixed);
-    m_sizes->setFont(fixed);
+    m_item->setFont(FixedPitchFont(9));
+    m_sizes->setFont(FixedPitchFont(9));
     m_sizes->setMinimumWidth(sizesMinimumWidth);
     m_quantity = new QLineEdit(QStringLiteral("1"), resultsBox);
     m_quantity->setObjectName(QStringLiteral("edtQtyDefault"));

@@ -4,6 +4,7 @@
 #include "app/AppState.h"
 #include "book/SearchFilters.h"
 #include "book/TDBmod.h"
+#include "shared/FixedPitchFont.h"
 #include "shared/NumberText.h"
 #include "shared/Prompter.h"
 #include "view/PartsGridDelegate.h"
@@ -65,7 +66,7 @@ QWidget* TfrmPriceView::createFilterBox(QWidget* parent) {
     m_groups->setObjectName(QStringLiteral("cb_Groups"));
     m_groups->setMaxVisibleItems(32);
     m_groups->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
-    m_groups->setFont(QFont(QStringLiteral("Courier New"), 9));
+    m_groups->setFont(FixedPitchFont(9));
     m_groups->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_groups->setMinimumContentsLength(24);
     layout->addWidget(m_groups, 1, 4);
