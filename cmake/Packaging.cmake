@@ -20,10 +20,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://www.halvornfire.com/")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Not libraries: the documents are drawn with these fonts, and "open in the desktop" goes
-# through xdg-open.
+# Not libraries: the documents are drawn with these fonts, "open in the desktop" goes through
+# xdg-open, and the lists padded into columns read best in DejaVu Sans Mono.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, fonts-dejavu-core")
 
 # Only what `cmake --install` puts in place goes into the package (not the tests or tools).
 include(CPack)

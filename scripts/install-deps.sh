@@ -11,7 +11,7 @@ packages=(
     libfreexl-dev libxlsxwriter-dev zlib1g-dev
     libarchive-dev libcurl4-openssl-dev libssl-dev
     libboost-stacktrace-dev qtkeychain-qt6-dev
-    fonts-liberation
+    fonts-liberation fonts-dejavu-core
     xvfb xauth imagemagick poppler-utils python3-openpyxl python3-aiosmtpd
     dpkg-dev desktop-file-utils
     python3 openssl
