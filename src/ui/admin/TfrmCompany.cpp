@@ -132,6 +132,9 @@ void TfrmCompany::buildControls() {
     m_group->setObjectName(QStringLiteral("edtSelGroup"));
     m_group->setMaxLength(6);
     m_group->setMaximumWidth(80);
+    // The box has no caption of its own: the placeholder says what goes in.
+    m_group->setPlaceholderText(QStringLiteral("Group"));
+    m_group->setToolTip(QStringLiteral("The group whose companies \"Select Group\" marks"));
     connect(m_group, &QLineEdit::textEdited, this, [this](const QString& text) {
         const int cursor = m_group->cursorPosition();
         m_group->setText(text.toUpper());
