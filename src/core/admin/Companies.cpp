@@ -111,7 +111,8 @@ CompanyList::CompanyList(DataSet& companies)
 bool CompanyList::reload(qint64 currentId) {
     if (!m_companies.connection() || !m_companies.connection()->isOpen())
         return false;
-    if (!m_companies.open(CompanyListSql))
+    if (!m_companies.open(m_byGroup ? QStringLiteral("SELECT * FROM Company ORDER BY SelGroup, company")
+                                    : CompanyListSql))
         return false;
     if (currentId >= 0)
         locateId(currentId);
@@ -235,6 +236,7 @@ int CompanyList::selectGroup(const QString& group) {
     int count = 0;
     if (auto marked = connection->exec(QStringLiteral("UPDATE Company SET Selected=1 WHERE SelGroup = ?"), {wanted}))
         count = int(*marked);
+    m_byGroup = count > 0;
     reload(before);
     return count;
 }

@@ -63,8 +63,8 @@ public:
     explicit CompanyList(DataSet& companies);
 
     DataSet& dataSet() { return m_companies; }
-    // Reads the list again ("SELECT * FROM Company ORDER BY company"); the row with the ID stays
-    // current when given.
+    // Reads the list again (by company name, after a group was selected by group first); the row
+    // with the ID stays current when given.
     bool reload(qint64 currentId = -1);
     bool locateId(qint64 id);
     qint64 currentId() const;
@@ -80,8 +80,11 @@ public:
     // Marks or unmarks the rows; the current row stays current.
     bool setSelected(const QList<qint64>& ids, bool selected);
     // Marks exactly the companies of the group; returns how many ("N selected", "Selected Set").
+    // When any matched, the list is sorted by group and then by name, so that they stand
+    // together, and stays so; otherwise by name.
     int selectGroup(const QString& group);
 
 private:
     DataSet& m_companies;
+    bool m_byGroup = false;
 };

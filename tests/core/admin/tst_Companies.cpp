@@ -172,9 +172,23 @@ private Q_SLOTS:
         QCOMPARE(c.list.selectGroup(QStringLiteral(" WEST ")), 1);
         QCOMPARE(Rows(c.db.aconCompany, QStringLiteral("Selected")),
                  (QStringList{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("0")}));
+        // A group that matched sorts the list by group, then by name, also when it is read again.
+        const auto listed = [&c] {
+            QStringList names;
+            for (c.db.adsCompany.first(); !c.db.adsCompany.eof(); c.db.adsCompany.next())
+                names << ReadCompany(c.db.adsCompany).company;
+            return names;
+        };
+        const QStringList byGroup{QStringLiteral("Alpha Fire"), QStringLiteral("Gamma Pipe"),
+                                  QStringLiteral("Beta Sprinkler")};
+        QCOMPARE(listed(), byGroup);
+        QVERIFY(c.list.reload());
+        QCOMPARE(listed(), byGroup);
         QCOMPARE(c.list.selectGroup(QStringLiteral("NONE")), 0);
         QCOMPARE(Rows(c.db.aconCompany, QStringLiteral("Selected")),
                  (QStringList{QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")}));
+        QCOMPARE(listed(), (QStringList{QStringLiteral("Alpha Fire"), QStringLiteral("Beta Sprinkler"),
+                                        QStringLiteral("Gamma Pipe")}));
         // The list shows what was written.
         QVERIFY(c.db.adsCompany.locate(QStringLiteral("Company"), QStringLiteral("Beta Sprinkler")));
         QCOMPARE(ReadCompany(c.db.adsCompany).selected, false);
