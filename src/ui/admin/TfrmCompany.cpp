@@ -35,9 +35,12 @@ protected:
     }
 };
 
+// No button is pressed by Enter on its own: Enter in the group box selects the group, and a
+// dialog would otherwise also press its first button ("Add").
 QPushButton* Button(QWidget* parent, const char* name, const QString& caption) {
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(QString::fromUtf8(name));
+    button->setAutoDefault(false);
     return button;
 }
 
@@ -184,6 +187,8 @@ void TfrmCompany::applyMode() {
                             static_cast<QWidget*>(m_unselectHighlighted), m_groupPanel})
         widget->setVisible(generation);
     m_select->setVisible(!generation);
+    // Enter on a row of the chooser chooses it.
+    m_select->setDefault(!generation);
     m_grid->setSelectionMode(generation ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
     m_grid->resizeColumnsToContents();
     resize(generation ? 1100 : 950, 420);

@@ -154,6 +154,7 @@ void TfrmPRBImport::buildControls() {
     m_matlLabel->setWordWrap(true);
     auto* matlCaption = Named(new QPushButton(QStringLiteral("Matl.mdb:")), "btnMatl");
     matlCaption->setFlat(true);
+    matlCaption->setAutoDefault(false); // Enter in a box does not open the file dialog
     connect(matlCaption, &QPushButton::clicked, this, [this] { chooseMaterialDatabase(); });
     targetForm->addRow(matlCaption, m_matlLabel);
     settings->addLayout(targetForm);

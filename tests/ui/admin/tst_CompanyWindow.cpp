@@ -79,6 +79,37 @@ private Q_SLOTS:
         QCOMPARE(window.grid()->currentIndex().row(), 0);
     }
 
+    // Enter in the group box selects the group and nothing else (no company is added); Enter on
+    // a row of the chooser chooses it.
+    void enterSelectsTheGroupOrTheCompany() {
+        CompanyDb c;
+        (void)c.db.aconCompany.exec(
+            QStringLiteral("UPDATE Company SET SelGroup = 'B' WHERE Company = 'Beta Sprinkler'"));
+        TfrmCompany window(c.db, TfrmCompany::Mode::Generation, QStringLiteral("/data/"));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* group = window.findChild<QLineEdit*>(QStringLiteral("edtSelGroup"));
+        group->setFocus();
+        QTest::keyClicks(group, QStringLiteral("b"));
+        c.env.prompter().script({QStringLiteral("ok")});
+        QTest::keyClick(group, Qt::Key_Return);
+        QCOMPARE(c.env.prompter().last().text, QStringLiteral("1 selected"));
+        QCOMPARE(window.model()->rowCount(), 2);
+        window.grid()->setFocus();
+        QTest::keyClick(window.grid(), Qt::Key_Return);
+        QCOMPARE(window.model()->rowCount(), 2);
+        QVERIFY(window.isVisible());
+
+        TfrmCompany chooser(c.db, TfrmCompany::Mode::Chooser, QStringLiteral("/data/"),
+                            QStringLiteral("Beta Sprinkler"));
+        chooser.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&chooser));
+        chooser.grid()->setFocus();
+        QTest::keyClick(chooser.grid(), Qt::Key_Return);
+        QCOMPARE(chooser.result(), int(QDialog::Accepted));
+        QCOMPARE(CurrentCompanyRecord().company, QStringLiteral("Beta Sprinkler"));
+    }
+
     // The list is read again after an edit: the grid keeps its cell and does not scroll away.
     void editKeepsTheGridWhereItWas() {
         CompanyDb c;
