@@ -78,8 +78,16 @@ void AdminMenuCommands::saveAsNew() {
     if (made.isEmpty())
         return;
     m_window.postDefineDB();
-    // "Save Print settings" records the new book's marks in the company's print settings file
-    // once the print settings exist in this program; until then the book is only opened.
+    // Once the new book is open, "Save Print settings" records its marks in the company's print
+    // settings file.
+    QAction* savePrintSettings = m_window.menus().action(QStringLiteral("mnuAdminSavePrintSettings"));
+    QMetaObject::invokeMethod(
+        &m_window,
+        [this, savePrintSettings] {
+            if (m_window.dbmod().adsParts.isOpen() && savePrintSettings->isEnabled())
+                savePrintSettings->trigger();
+        },
+        Qt::QueuedConnection);
 }
 
 void AdminMenuCommands::openGenerationWindow() {
