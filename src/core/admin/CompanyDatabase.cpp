@@ -37,13 +37,15 @@ QVariantList UpgradedRow(const DataSet& old, const CompanyUpgradeDefaults& defau
     QVariant prefix = value("FilePrefix");
     if (FieldRawText(prefix).isEmpty())
         prefix = company.left(3);
-    QVariant prpFile = value("PRPfile");
-    if (FieldRawText(prpFile).trimmed().isEmpty())
-        prpFile = DefaultPrpFile;
     int usePrp = flag("UsePRP", true);
     const int useXls = flag("UseXLS", false);
     if (!usePrp && !useXls)
         usePrp = 1;
+    // A company that prints from a print settings file needs one; a spreadsheet-only company may
+    // name none.
+    QVariant prpFile = value("PRPfile");
+    if (usePrp && FieldRawText(prpFile).trimmed().isEmpty())
+        prpFile = DefaultPrpFile;
     QVariant warehouse = value("Warehouse");
     if (FieldRawText(warehouse).isEmpty())
         warehouse = defaults.plant;

@@ -247,6 +247,30 @@ private Q_SLOTS:
         // A second definition of the databases finds nothing to do.
         QCOMPARE(UpgradeCompanyDatabase(db, {program, data}, {}, DatabasePassword()), CompanyUpgradeResult::NotNeeded);
     }
+
+    // Only a company that prints from a print settings file is given the default one; a
+    // spreadsheet-only company keeps naming none.
+    void upgradeGivesThePrintSettingsFileOnlyWhereItIsUsed() {
+        TestEnvironment env;
+        const QString program = env.programFolder();
+        const QString data = env.root() + QStringLiteral("data/");
+        QDir().mkpath(program);
+        QDir().mkpath(data);
+        QVERIFY(CreateDatabaseFromSchema(program + QStringLiteral("XPrbComp.mdb"), QStringLiteral("XPrbComp"),
+                                         DatabasePassword()));
+        QVERIFY(MakeCompanies(data + QStringLiteral("PrbComp.mdb"), QStringLiteral("Company, PRPfile, UsePRP, UseXLS"),
+                              {{QStringLiteral("Print Co"), QString(), 1, 0},
+                               {QStringLiteral("Sheet Co"), QString(), 0, 1},
+                               {QStringLiteral("Unset Co"), QString(), 0, 0}}));
+        TDBmod db;
+        QVERIFY(db.aconCompany.open(data + QStringLiteral("PrbComp.mdb"), DatabasePassword()));
+        QVERIFY(db.adsCompany.open(CompanyListSql));
+        QCOMPARE(UpgradeCompanyDatabase(db, {program, data}, {}, DatabasePassword()), CompanyUpgradeResult::Upgraded);
+        QCOMPARE(
+            Rows(db.aconCompany, QStringLiteral("Company || '|' || coalesce(PRPfile, '') || '|' || UsePRP || UseXLS")),
+            (QStringList{QStringLiteral("Print Co|PRBprint.prp|10"), QStringLiteral("Sheet Co||01"),
+                         QStringLiteral("Unset Co|PRBprint.prp|10")}));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestCompanies)
