@@ -234,7 +234,8 @@ int CompanyList::selectGroup(const QString& group) {
     (void)connection->exec(QStringLiteral("UPDATE Company SET Selected=0"));
     const QString wanted = group.trimmed();
     int count = 0;
-    if (auto marked = connection->exec(QStringLiteral("UPDATE Company SET Selected=1 WHERE SelGroup = ?"), {wanted}))
+    if (auto marked = connection->exec(QStringLiteral("UPDATE Company SET Selected=1 WHERE coalesce(SelGroup, '') = ?"),
+                                       {wanted}))
         count = int(*marked);
     m_byGroup = count > 0;
     reload(before);

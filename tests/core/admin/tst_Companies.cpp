@@ -189,6 +189,12 @@ private Q_SLOTS:
                  (QStringList{QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")}));
         QCOMPARE(listed(), (QStringList{QStringLiteral("Alpha Fire"), QStringLiteral("Beta Sprinkler"),
                                         QStringLiteral("Gamma Pipe")}));
+        // An empty box selects the companies of no group (a new company has none).
+        QVERIFY(
+            c.db.aconCompany.exec(QStringLiteral("UPDATE Company SET SelGroup = NULL WHERE Company = 'Gamma Pipe'")));
+        QCOMPARE(c.list.selectGroup(QStringLiteral("  ")), 1);
+        QCOMPARE(Rows(c.db.aconCompany, QStringLiteral("Selected")),
+                 (QStringList{QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("1")}));
         // The list shows what was written.
         QVERIFY(c.db.adsCompany.locate(QStringLiteral("Company"), QStringLiteral("Beta Sprinkler")));
         QCOMPARE(ReadCompany(c.db.adsCompany).selected, false);
