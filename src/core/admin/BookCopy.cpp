@@ -79,17 +79,23 @@ std::expected<void, BookCopyError> CopyBookFile(const QString& sourcePath, const
     return {};
 }
 
+bool ConfirmSaveAsTarget(const QString& folder, const QString& name) {
+    return !QFileInfo::exists(SaveAsTarget(folder, name)) ||
+           ShowMessageBox(QStringLiteral("The ") + name.trimmed() + QStringLiteral(" file currently exists") +
+                              QStringLiteral("\r\n") + QStringLiteral("Do you wish to replace it?"),
+                          QStringLiteral("Over Write"), MessageStyle::YesNoQuestion) == MessageResult::Yes;
+}
+
 bool SaveBookAs(const QString& sourcePath, const QString& folder, const QString& name) {
-    const QString target = SaveAsTarget(folder, name);
+    return SaveAsAllowed(sourcePath, folder, name) && ConfirmSaveAsTarget(folder, name) &&
+           CopyBookAs(sourcePath, folder, name);
+}
+
+bool CopyBookAs(const QString& sourcePath, const QString& folder, const QString& name) {
     if (!SaveAsAllowed(sourcePath, folder, name))
         return false;
-    if (QFileInfo::exists(target) &&
-        ShowMessageBox(QStringLiteral("The ") + name.trimmed() + QStringLiteral(" file currently exists") +
-                           QStringLiteral("\r\n") + QStringLiteral("Do you wish to replace it?"),
-                       QStringLiteral("Over Write"), MessageStyle::YesNoQuestion) != MessageResult::Yes)
-        return false;
     // The old file is replaced only by a complete copy, so a failed copy keeps it.
-    if (!CopyBookFile(sourcePath, target)) {
+    if (!CopyBookFile(sourcePath, SaveAsTarget(folder, name))) {
         ShowMessageBox(QStringLiteral("Could not copy file"), QStringLiteral("PROBLEM"), MessageStyle::IconWarning);
         return false;
     }

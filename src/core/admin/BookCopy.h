@@ -34,6 +34,10 @@ QString TemporarySibling(const QString& path);
 // Renames from over to (replacing it); false when that failed.
 bool ReplaceFile(const QString& from, const QString& to);
 
-// Save As of the open book (the caller has closed its connections): asks "Over Write" when the
-// target exists, copies, and shows "Could not copy file" on failure. True when the copy is there.
+// Asks "Over Write" when the Save As target exists: true when there is none or on Yes.
+bool ConfirmSaveAsTarget(const QString& folder, const QString& name);
+// The copy of Save As (the caller has closed the book's connections and confirmed the target):
+// shows "Could not copy file" on failure. True when the copy is there.
+bool CopyBookAs(const QString& sourcePath, const QString& folder, const QString& name);
+// Both: the question, then the copy.
 bool SaveBookAs(const QString& sourcePath, const QString& folder, const QString& name);

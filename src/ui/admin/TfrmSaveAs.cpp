@@ -87,12 +87,15 @@ void TfrmSaveAs::chooseFolder() {
 
 void TfrmSaveAs::save() {
     nameLeft();
-    if (!m_save->isEnabled())
+    if (!m_save->isEnabled() || !SaveAsAllowed(m_source, m_folder, fileName()))
+        return;
+    // Asked while the book is still open: No leaves it as it is.
+    if (!ConfirmSaveAsTarget(m_folder, fileName()))
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     if (m_beforeCopy)
         m_beforeCopy();
-    const bool copied = SaveBookAs(m_source, m_folder, fileName());
+    const bool copied = CopyBookAs(m_source, m_folder, fileName());
     QApplication::restoreOverrideCursor();
     if (copied)
         accept();

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -146,6 +147,16 @@ private Q_SLOTS:
         QVERIFY(save->isEnabled());
         bool closed = false;
         window.setBeforeCopy([&closed] { closed = true; });
+        // An existing file is asked about while the book is still open; No leaves both alone.
+        QFile existing(App().prbFolder + QStringLiteral("Copy.prb"));
+        QVERIFY(existing.open(QIODevice::WriteOnly) && existing.write("older") == 5);
+        existing.close();
+        env.prompter().script({QStringLiteral("no")});
+        window.save();
+        QCOMPARE(env.prompter().last().caption, QStringLiteral("Over Write"));
+        QVERIFY(!closed);
+        QCOMPARE(QFileInfo(existing).size(), qint64(5));
+        env.prompter().script({QStringLiteral("yes")});
         window.save();
         QVERIFY(closed);
         QCOMPARE(window.result(), int(QDialog::Accepted));
