@@ -19,6 +19,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -117,9 +118,10 @@ private:
     std::vector<bool> m_done;
     std::vector<GenerationEvent> m_events;
     int m_running = 0;
-    int m_startsPosted = 0;    // companies taken up by the workers
-    int m_startsSeen = 0;      // of those, the ones the calling thread passed on and then asked Abort
-    int m_startsDelivered = 0; // of those, the ones passed on (calling thread)
+    std::uint64_t m_changes = 0; // counts what the workers tell the calling thread
+    int m_startsPosted = 0;      // companies taken up by the workers
+    int m_startsSeen = 0;        // of those, the ones the calling thread passed on and then asked Abort
+    int m_startsDelivered = 0;   // of those, the ones passed on (calling thread)
 
     int m_written = 0;       // outcomes in the report, in name order (calling thread only)
     bool m_cutShort = false; // a company was aborted in hand or never started
@@ -190,20 +192,28 @@ GenerationResult Generation::run() {
 
     // The calling thread passes on the events, writes the report in name order as the companies
     // complete, and watches for Abort.
+    std::uint64_t seen = 0;
     for (;;) {
         bool finished = false;
         {
             std::unique_lock lock(m_mutex);
-            m_changed.wait_for(lock, std::chrono::milliseconds(50));
+            // Whatever the workers did since the last look counts, also what they did while this
+            // thread was busy passing it on (a plain wait would sleep through that notification).
+            m_changed.wait_for(lock, std::chrono::milliseconds(50), [&] { return m_changes != seen; });
+            seen = m_changes;
             finished = m_running == 0;
         }
+        // The companies just taken up are let go as soon as they are shown and Abort was asked,
+        // before the report and the marks are written.
         deliverEvents();
+        if (!m_abort && m_callbacks.aborted && m_callbacks.aborted())
+            m_abort = true;
+        acknowledgeStarts();
         writeOutcomes(report, false);
         if (m_callbacks.idle)
             m_callbacks.idle();
         if (!m_abort && m_callbacks.aborted && m_callbacks.aborted())
             m_abort = true;
-        acknowledgeStarts();
         if (finished)
             break;
     }
@@ -326,10 +336,12 @@ void Generation::work() {
         const std::lock_guard lock(m_mutex);
         m_outcomes[size_t(index)] = std::move(outcome);
         m_done[size_t(index)] = true;
+        ++m_changes;
         m_changed.notify_all();
     }
     const std::lock_guard lock(m_mutex);
     --m_running;
+    ++m_changes;
     m_changed.notify_all();
 }
 
@@ -476,6 +488,7 @@ void Generation::post(GenerationEvent event) {
         }
     }
     m_events.push_back(std::move(event));
+    ++m_changes;
     m_changed.notify_all();
 }
 
@@ -485,6 +498,7 @@ void Generation::startCompany(GenerationEvent event) {
     std::unique_lock lock(m_mutex);
     const int ticket = ++m_startsPosted;
     m_events.push_back(std::move(event));
+    ++m_changes;
     m_changed.notify_all();
     m_changed.wait(lock, [this, ticket] { return m_startsSeen >= ticket || m_abort; });
 }
