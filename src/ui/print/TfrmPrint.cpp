@@ -160,8 +160,8 @@ void TfrmPrint::buildControls() {
 QWidget* TfrmPrint::buildOrdering() {
     QList<RankedBoxes::Box> boxes;
     for (int tag = 0; tag < PrintColumnCount; ++tag) {
-        const PrintColumnSpec& spec = PrintColumnOf(PrintColumn(tag));
-        boxes << RankedBoxes::Box{spec.boxName, QString::fromUtf8(spec.boxCaption)};
+        const PrintColumnSpec& column = PrintColumnOf(PrintColumn(tag));
+        boxes << RankedBoxes::Box{column.boxName, QString::fromUtf8(column.boxCaption)};
     }
     m_ordering = new RankedBoxes("lblRearrange", boxes, 16, this);
     m_ordering->setObjectName(QStringLiteral("grbOrdering"));

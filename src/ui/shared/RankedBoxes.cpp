@@ -19,9 +19,9 @@ RankedBoxes::RankedBoxes(const char* hintName, const QList<Box>& boxes, int step
     , m_step(step)
     , m_pitch(22) {
     int widest = 0;
-    for (const Box& spec : boxes) {
-        auto* box = new QCheckBox(spec.caption, this);
-        box->setObjectName(QString::fromUtf8(spec.name));
+    for (const Box& wanted : boxes) {
+        auto* box = new QCheckBox(wanted.caption, this);
+        box->setObjectName(QString::fromUtf8(wanted.name));
         box->adjustSize();
         box->installEventFilter(this);
         m_pitch = std::max(m_pitch, box->height() + 2);

@@ -41,6 +41,21 @@ QStringList Rows(Connection& db, const QString& expression) {
     return rows;
 }
 
+// A program folder that ships an empty company database under the name given, and a data folder.
+struct UpgradeFolders {
+    TestEnvironment env;
+    QString program = env.programFolder();
+    QString data = env.root() + QStringLiteral("data/");
+    bool shipped = false;
+
+    explicit UpgradeFolders(const QString& templateName) {
+        QDir().mkpath(program);
+        QDir().mkpath(data);
+        shipped = CreateDatabaseFromSchema(program + templateName, QStringLiteral("XPrbComp"), DatabasePassword())
+                      .has_value();
+    }
+};
+
 struct Companies {
     TestEnvironment env;
     QString path = env.root() + QStringLiteral("PrbComp.mdb");
@@ -211,13 +226,11 @@ private Q_SLOTS:
     }
 
     void upgradeKeepsEveryRecord() {
-        TestEnvironment env;
-        const QString program = env.programFolder();
-        const QString data = env.root() + QStringLiteral("data/");
-        QDir().mkpath(program);
-        QDir().mkpath(data);
-        QVERIFY(CreateDatabaseFromSchema(program + QStringLiteral("xprbcomp.MDB"), QStringLiteral("XPrbComp"),
-                                         DatabasePassword()));
+        UpgradeFolders folders(QStringLiteral("xprbcomp.MDB")); // the name in any case
+        QVERIFY(folders.shipped);
+        TestEnvironment& env = folders.env;
+        const QString& program = folders.program;
+        const QString& data = folders.data;
         // An old layout: no spreadsheet columns, no labor or marks.
         Connection old;
         QVERIFY(old.open(data + QStringLiteral("PrbComp.mdb"), DatabasePassword(), Connection::OpenMode::Create));
@@ -257,13 +270,10 @@ private Q_SLOTS:
     // Only a company that prints from a print settings file is given the default one; a
     // spreadsheet-only company keeps naming none.
     void upgradeGivesThePrintSettingsFileOnlyWhereItIsUsed() {
-        TestEnvironment env;
-        const QString program = env.programFolder();
-        const QString data = env.root() + QStringLiteral("data/");
-        QDir().mkpath(program);
-        QDir().mkpath(data);
-        QVERIFY(CreateDatabaseFromSchema(program + QStringLiteral("XPrbComp.mdb"), QStringLiteral("XPrbComp"),
-                                         DatabasePassword()));
+        UpgradeFolders folders(QStringLiteral("XPrbComp.mdb"));
+        QVERIFY(folders.shipped);
+        const QString& program = folders.program;
+        const QString& data = folders.data;
         QVERIFY(MakeCompanies(data + QStringLiteral("PrbComp.mdb"), QStringLiteral("Company, PRPfile, UsePRP, UseXLS"),
                               {{QStringLiteral("Print Co"), QString(), 1, 0},
                                {QStringLiteral("Sheet Co"), QString(), 0, 1},
