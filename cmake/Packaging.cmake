@@ -20,9 +20,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://www.halvornfire.com/")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Not libraries: the documents are drawn with these fonts, "open in the desktop" goes through
-# xdg-open, and the lists padded into columns read best in DejaVu Sans Mono.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation")
+# Not libraries: the documents are drawn with these fonts, and the repair of a damaged book runs
+# the sqlite3 program's row recovery; "open in the desktop" goes through xdg-open, and the lists
+# padded into columns read best in DejaVu Sans Mono.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation, sqlite3")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, fonts-dejavu-core")
 
 # Only what `cmake --install` puts in place goes into the package (not the tests or tools).

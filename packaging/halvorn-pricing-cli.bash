@@ -4,7 +4,7 @@ _halvorn_pricing_cli() {
     local cur prev words cword
     _init_completion || return
 
-    local commands="info dump demo search po export compare marks import print companies generate saveas newbook categories groups version help --help --version"
+    local commands="info dump demo search po export compare marks import print companies generate repair saveas newbook categories groups version help --help --version"
     if [[ $cword -eq 1 ]]; then
         COMPREPLY=($(compgen -W "$commands" -- "$cur"))
         return
@@ -68,7 +68,7 @@ _halvorn_pricing_cli() {
         companies) options="--csv" ;;
         generate) options="--companies --matl --source --out --company --jobs" ;;
         saveas) options="--out --replace" ;;
-        newbook) options="--company --companies --out" ;;
+        newbook) options="--company --companies --out --replace" ;;
         categories) options="--list --add --delete --copy-to" ;;
         groups) options="--groups --list --set --markup --onfactor" ;;
         import) options="--matl --company --companies --out --kind --plant --labor --no-labor --replace" ;;
@@ -76,7 +76,7 @@ _halvorn_pricing_cli() {
             options="--pdf --text --columns --category --group --words --spanish --listno-sort --settings --matl"
             ;;
         help)
-            COMPREPLY=($(compgen -W "info dump demo search po export compare marks import print companies generate saveas newbook categories groups version" -- "$cur"))
+            COMPREPLY=($(compgen -W "info dump demo search po export compare marks import print companies generate repair saveas newbook categories groups version" -- "$cur"))
             return
             ;;
     esac

@@ -1,14 +1,43 @@
 #include "BookCopy.h"
 
+#include "app/SettingsStore.h"
+#include "engine/Connection.h"
 #include "shared/Prompter.h"
 #include "shared/SystemServices.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 
 #include <cstdio>
 #include <filesystem>
+
+#include <sqlcipher/sqlite3.h>
+
+namespace {
+
+// Every page of source into the open, empty copy, in one step under one read transaction.
+bool BackUp(Connection& source, Connection& copy) {
+    if (!source.exec(QStringLiteral("BEGIN")))
+        return false;
+    bool done = source.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master")).has_value();
+    if (done) {
+        sqlite3_backup* backup = sqlite3_backup_init(copy.handle(), "main", source.handle(), "main");
+        done = backup != nullptr && sqlite3_backup_step(backup, -1) == SQLITE_DONE;
+        done = sqlite3_backup_finish(backup) == SQLITE_OK && done;
+    }
+    (void)source.exec(QStringLiteral("COMMIT"));
+    return done;
+}
+
+bool PassesIntegrityCheck(Connection& copy) {
+    const auto result = copy.scalar(QStringLiteral("PRAGMA integrity_check"));
+    return result && result->toString() == QLatin1String("ok");
+}
+
+} // namespace
 
 QString SaveAsTarget(const QString& folder, const QString& name) {
     return WithTrailingBackslash(folder) + name.trimmed();
@@ -79,6 +108,48 @@ std::expected<void, BookCopyError> CopyBookFile(const QString& sourcePath, const
     return {};
 }
 
+std::expected<void, BookCopyError> CopyBookConsistent(const QString& sourcePath, const QString& targetPath,
+                                                      const QString& password) {
+    if (IsSameFile(sourcePath, targetPath))
+        return std::unexpected(BookCopyError::SameFile);
+    RemoveLeftoverSiblings(targetPath);
+    Connection source;
+    // Opened for writing where the file allows it, so that a journal left by a crashed writer
+    // is rolled back before anything is read.
+    if (!QFileInfo(sourcePath).isFile() || !source.open(sourcePath, password, Connection::OpenMode::Existing))
+        return std::unexpected(BookCopyError::Failed);
+    const QString temporary = TemporarySibling(targetPath);
+    if (temporary.isEmpty())
+        return std::unexpected(BookCopyError::Failed);
+    bool ok = false;
+    {
+        Connection copy;
+        ok = copy.open(temporary, password, Connection::OpenMode::Create) && BackUp(source, copy) &&
+             PassesIntegrityCheck(copy);
+    }
+    source.close();
+    ok = ok && ReplaceFile(temporary, targetPath);
+    if (!ok) {
+        QFile::remove(temporary);
+        QFile::remove(temporary + QStringLiteral("-journal"));
+        return std::unexpected(BookCopyError::Failed);
+    }
+    return {};
+}
+
+void RemoveLeftoverSiblings(const QString& path) {
+    const QFileInfo target(path);
+    QDir folder = target.absoluteDir();
+    const QRegularExpression temporaryName(QStringLiteral("^\\.") + QRegularExpression::escape(target.fileName()) +
+                                           QStringLiteral("\\.[A-Za-z0-9]{6}(-journal)?$"));
+    const QStringList candidates =
+        folder.entryList({QStringLiteral(".") + target.fileName() + QStringLiteral(".*")}, QDir::Files | QDir::Hidden);
+    for (const QString& name : candidates) {
+        if (temporaryName.match(name).hasMatch())
+            folder.remove(name);
+    }
+}
+
 bool ConfirmSaveAsTarget(const QString& folder, const QString& name) {
     return !QFileInfo::exists(SaveAsTarget(folder, name)) ||
            ShowMessageBox(QStringLiteral("The ") + name.trimmed() + QStringLiteral(" file currently exists") +
@@ -95,7 +166,7 @@ bool CopyBookAs(const QString& sourcePath, const QString& folder, const QString&
     if (!SaveAsAllowed(sourcePath, folder, name))
         return false;
     // The old file is replaced only by a complete copy, so a failed copy keeps it.
-    if (!CopyBookFile(sourcePath, SaveAsTarget(folder, name))) {
+    if (!CopyBookConsistent(sourcePath, SaveAsTarget(folder, name), DatabasePassword())) {
         ShowMessageBox(QStringLiteral("Could not copy file"), QStringLiteral("PROBLEM"), MessageStyle::IconWarning);
         return false;
     }

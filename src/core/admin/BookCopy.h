@@ -29,6 +29,18 @@ enum class BookCopyError {
 // copy. The caller asks before replacing.
 std::expected<void, BookCopyError> CopyBookFile(const QString& sourcePath, const QString& targetPath);
 
+// Copies a book through the engine (its online backup, under a read transaction of the source),
+// so the copy is one consistent state of the book even while another program writes it or a
+// crashed writer left its journal (which the open of the source rolls back first). The copy is
+// written under a temporary name, checked page by page, and renamed over the target only when
+// the check passes. The caller asks before replacing.
+std::expected<void, BookCopyError> CopyBookConsistent(const QString& sourcePath, const QString& targetPath,
+                                                      const QString& password);
+
+// Removes what copies and imports to path that ended abruptly left beside it: the hidden
+// temporary files ".NAME.XXXXXX" that are never complete.
+void RemoveLeftoverSiblings(const QString& path);
+
 // A temporary file name in the folder of path, unique, for writing path's content first.
 QString TemporarySibling(const QString& path);
 // Renames from over to (replacing it); false when that failed.

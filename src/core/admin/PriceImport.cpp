@@ -1,5 +1,7 @@
 #include "PriceImport.h"
 
+#include "admin/BookCopy.h"
+
 #include "admin/ImportPrintSelections.h"
 #include "admin/MaterialRules.h"
 #include "engine/Connection.h"
@@ -116,6 +118,8 @@ bool Run::writeBaseBook() {
         status(QStringLiteral("Cannot read the price book template ") + m_request.templatePath);
         return false;
     }
+    // What an import killed before its end left beside the target is never complete.
+    RemoveLeftoverSiblings(target);
     QTemporaryFile temporary(
         QDir(m_request.targetFolder).filePath(QStringLiteral(".") + targetName + QStringLiteral(".XXXXXX")));
     const QByteArray templateBytes = templateFile.readAll();

@@ -282,6 +282,7 @@ std::expected<PrintableBookResult, PrintableBookError> WritePrintableBook(const 
                               request.extraCondition.params))
         return std::unexpected(PrintableBookError::WriteFailed);
 
+    RemoveLeftoverSiblings(request.targetPath);
     const QString temporary = TemporarySibling(request.targetPath);
     if (temporary.isEmpty() || !MakeBlankBook(request, temporary)) {
         if (!temporary.isEmpty())

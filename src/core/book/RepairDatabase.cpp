@@ -1,14 +1,18 @@
 #include "RepairDatabase.h"
 
 #include "book/FormatVersion.h"
+#include "book/RowRecovery.h"
 #include "engine/Connection.h"
+#include "engine/PlainImage.h"
 #include "shared/BackgroundWork.h"
 #include "shared/QuietConversion.h"
 #include "shared/Updating.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QTemporaryDir>
 #include <algorithm>
 
 #include <optional>
@@ -16,6 +20,8 @@
 #include <sqlcipher/sqlite3.h>
 
 namespace {
+
+constexpr qint64 MinimumPageBytes = 512;
 
 // A statement that finalizes itself.
 class Statement {
@@ -68,140 +74,137 @@ struct SchemaEntry {
     QString sql;
 };
 
-// Reads rows of one table in rowid order from the first rowid above `after`; false when the
-// page holding that place cannot be read.
-class TableSalvage {
-public:
-    TableSalvage(sqlite3* source, sqlite3* target, const QString& table)
-        : m_db(source)
-        , m_target(target) {
-        const QString quoted = Connection::quoteIdentifier(table);
-        m_select = QStringLiteral("SELECT rowid, * FROM ") + quoted + QStringLiteral(" WHERE rowid > ? ORDER BY rowid");
-        m_table = quoted;
-    }
-
-    // Copies rows from the first rowid above `after` until the end or a damaged page; returns the
-    // last rowid copied (or `after`) and whether the end of the table was reached.
-    std::pair<qint64, bool> copyFrom(qint64 after) {
-        Statement select(m_db, m_select);
-        if (!select)
-            return {after, true};
-        sqlite3_bind_int64(select.get(), 1, after);
-        qint64 last = after;
-        while (true) {
-            const int rc = sqlite3_step(select.get());
-            if (rc == SQLITE_DONE)
-                return {last, true};
-            if (rc != SQLITE_ROW)
-                return {last, false};
-            if (!insert(select.get()))
-                return {last, false};
-            ++m_copied;
-            last = sqlite3_column_int64(select.get(), 0);
-        }
-    }
-
-    // True when a read starting just above `after` can reach a row (or the end) without a
-    // damaged page.
-    bool readableFrom(qint64 after) {
-        Statement select(m_db, m_select);
-        if (!select)
-            return false;
-        sqlite3_bind_int64(select.get(), 1, after);
-        const int rc = sqlite3_step(select.get());
-        return rc == SQLITE_ROW || rc == SQLITE_DONE;
-    }
-
-    qint64 copied() const { return m_copied; }
-
-private:
-    bool insert(sqlite3_stmt* row) {
-        const int columns = sqlite3_column_count(row);
-        if (!m_insert) {
-            QString sql = QStringLiteral("INSERT OR REPLACE INTO ") + m_table + QStringLiteral(" (rowid");
-            QString values = QStringLiteral("?");
-            for (int column = 1; column < columns; ++column) {
-                sql += QStringLiteral(", ") +
-                       Connection::quoteIdentifier(QString::fromUtf8(sqlite3_column_name(row, column)));
-                values += QStringLiteral(", ?");
-            }
-            sql += QStringLiteral(") VALUES (") + values + QLatin1Char(')');
-            m_insert = std::make_unique<Statement>(m_target, sql);
-        }
-        if (!*m_insert)
-            return false;
-        sqlite3_stmt* insert = m_insert->get();
-        for (int column = 0; column < columns; ++column)
-            sqlite3_bind_value(insert, column + 1, sqlite3_column_value(row, column));
-        const int rc = sqlite3_step(insert);
-        sqlite3_reset(insert);
-        sqlite3_clear_bindings(insert);
-        return rc == SQLITE_DONE;
-    }
-
-    sqlite3* m_db;
-    sqlite3* m_target;
-    QString m_select;
-    QString m_table;
-    std::unique_ptr<Statement> m_insert;
-    qint64 m_copied = 0;
-};
-
-// The largest key a table has ever handed out, when it counts its keys and that page is readable.
-std::optional<qint64> highestKey(sqlite3* source, const QString& table) {
-    Statement read(source, QStringLiteral("SELECT seq FROM main.sqlite_sequence WHERE name = ?"));
+QList<SchemaEntry> readSchema(Connection& rows) {
+    QList<SchemaEntry> schema;
+    Statement read(rows.handle(), QStringLiteral("SELECT type, name, sql FROM main.sqlite_master "
+                                                 "WHERE sql IS NOT NULL AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+                                                 "AND name <> ? ORDER BY rowid"));
     if (!read)
-        return std::nullopt;
-    const QByteArray name = table.toUtf8();
-    sqlite3_bind_text(read.get(), 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-    if (sqlite3_step(read.get()) != SQLITE_ROW)
-        return std::nullopt;
-    return sqlite3_column_int64(read.get(), 0);
+        return schema;
+    sqlite3_bind_text(read.get(), 1, LostRowsTable, -1, SQLITE_STATIC);
+    while (sqlite3_step(read.get()) == SQLITE_ROW) {
+        schema << SchemaEntry{QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(read.get(), 0))),
+                              QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(read.get(), 1))),
+                              QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(read.get(), 2)))};
+    }
+    return schema;
 }
 
-// Rows of one table, stepping over damaged pages: after a failure the next readable place is
-// found by doubling the gap, then narrowed down so that no readable row after the damage is lost.
-TableLoss salvageTable(sqlite3* source, sqlite3* target, const QString& table, WorkProgress& progress) {
-    TableLoss loss;
-    loss.table = table;
-    progress.line2(table + QStringLiteral(" . ."));
-    TableSalvage salvage(source, target, table);
-    qint64 after = std::numeric_limits<qint64>::min();
-    for (int damagedStretches = 0; damagedStretches < 10000; ++damagedStretches) {
-        const auto [last, finished] = salvage.copyFrom(after);
-        loss.kept = salvage.copied();
-        if (finished)
-            return loss;
-        progress.line2(table + QStringLiteral(": damaged pages after %1 rows").arg(loss.kept));
-        // Find a readable place above the damage.
-        const qint64 start = std::max<qint64>(last, std::numeric_limits<qint64>::min() / 2);
-        qint64 gap = 1;
-        while (gap < (qint64(1) << 50) && !salvage.readableFrom(start + gap))
-            gap *= 2;
-        if (gap >= (qint64(1) << 50)) {
-            // Nothing readable follows: the table's own count of keys tells how many are gone.
-            const std::optional<qint64> highest = highestKey(source, table);
-            if (highest && *highest > last && last > std::numeric_limits<qint64>::min())
-                loss.lost += *highest - last;
-            else if (highest && loss.kept == 0)
-                loss.lost += *highest;
-            else
-                loss.lostUnknown = true;
-            return loss;
+bool isTable(const SchemaEntry& entry) {
+    return entry.type == QLatin1String("table") &&
+           entry.sql.trimmed().startsWith(QLatin1String("CREATE TABLE"), Qt::CaseInsensitive);
+}
+
+// One column of a table: its name, and whether it is the rowid itself (INTEGER PRIMARY KEY,
+// stored as null in the row's values).
+struct TableShape {
+    QString name;
+    QStringList columns;
+    int rowidColumn = -1;
+};
+
+TableShape shapeOf(Connection& copy, const QString& table) {
+    TableShape shape;
+    shape.name = table;
+    Statement info(copy.handle(),
+                   QStringLiteral("PRAGMA main.table_info(") + Connection::quoteIdentifier(table) + QLatin1Char(')'));
+    int keys = 0;
+    int keyColumn = -1;
+    bool integerKey = false;
+    while (info && sqlite3_step(info.get()) == SQLITE_ROW) {
+        shape.columns << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(info.get(), 1)));
+        if (sqlite3_column_int(info.get(), 5) > 0) {
+            ++keys;
+            keyColumn = int(shape.columns.size()) - 1;
+            integerKey = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(info.get(), 2)))
+                             .compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0;
         }
-        qint64 bad = start + gap / 2; // unreadable (or the last row copied)
-        qint64 good = start + gap;    // readable
-        while (good - bad > 1) {
-            const qint64 middle = bad + (good - bad) / 2;
-            (salvage.readableFrom(middle) ? good : bad) = middle;
-        }
-        // Keys above the last row copied up to the readable place were on the damaged pages.
-        if (last > std::numeric_limits<qint64>::min())
-            loss.lost += good - last;
-        else
-            loss.lost += std::max<qint64>(good, 0);
-        after = good;
     }
+    if (keys == 1 && integerKey)
+        shape.rowidColumn = keyColumn;
+    return shape;
+}
+
+QString columnList(const QStringList& columns, qsizetype count) {
+    QString list = QStringLiteral("rowid");
+    for (qsizetype i = 0; i < count; ++i)
+        list += QStringLiteral(", ") + Connection::quoteIdentifier(columns.at(i));
+    return list;
+}
+
+// Rows found on pages whose table the recovery could not tell go back to their table by their
+// values: a row of n values belongs to the table of the fewest columns that holds n values (rows
+// written before a column was added hold fewer) and whose rowid column is null in the row, as
+// the engine stores it. Returns how many rows no table could take.
+qint64 placeLostRows(Connection& copy, QList<TableShape> tables) {
+    const QString lost = QStringLiteral("rows.") + QLatin1String(LostRowsTable);
+    // Entries of index pages carry no rowid: the rows they point to are on table pages.
+    if (!copy.exec(QStringLiteral("DELETE FROM ") + lost + QStringLiteral(" WHERE id IS NULL")))
+        return 0; // no rows without a table
+    std::stable_sort(tables.begin(), tables.end(),
+                     [](const TableShape& a, const TableShape& b) { return a.columns.size() < b.columns.size(); });
+    QList<qint64> counts;
+    {
+        Statement read(copy.handle(),
+                       QStringLiteral("SELECT DISTINCT nfield FROM ") + lost + QStringLiteral(" ORDER BY 1"));
+        while (read && sqlite3_step(read.get()) == SQLITE_ROW)
+            counts << sqlite3_column_int64(read.get(), 0);
+    }
+    for (const TableShape& table : tables) {
+        for (const qint64 count : counts) {
+            if (count < 1 || count > table.columns.size())
+                continue;
+            QString values = QStringLiteral("id");
+            for (qint64 i = 0; i < count; ++i)
+                values += i == table.rowidColumn ? QStringLiteral(", id") : QStringLiteral(", c%1").arg(i);
+            QString condition = QStringLiteral(" WHERE nfield = %1").arg(count);
+            if (table.rowidColumn >= 0 && table.rowidColumn < count)
+                condition += QStringLiteral(" AND c%1 IS NULL").arg(table.rowidColumn);
+            // A row the table already holds (the same rowid) was read from its own page.
+            (void)copy.exec(QStringLiteral("INSERT OR IGNORE INTO main.") + Connection::quoteIdentifier(table.name) +
+                            QStringLiteral(" (") + columnList(table.columns, count) + QStringLiteral(") SELECT ") +
+                            values + QStringLiteral(" FROM ") + lost + condition);
+            (void)copy.exec(QStringLiteral("DELETE FROM ") + lost + condition);
+        }
+    }
+    const auto left = copy.scalar(QStringLiteral("SELECT count(*) FROM ") + lost);
+    return left ? left->toLongLong() : 0;
+}
+
+// The highest key a table had handed out, as its sequence row tells.
+std::optional<qint64> recoveredSequence(Connection& copy, const QString& table) {
+    if (!copy.scalar(QStringLiteral("SELECT count(*) FROM rows.sqlite_sequence")))
+        return std::nullopt;
+    const auto seq = copy.scalar(QStringLiteral("SELECT max(seq) FROM rows.sqlite_sequence WHERE name = ?"), {table});
+    if (!seq || seq->isNull())
+        return std::nullopt;
+    return seq->toLongLong();
+}
+
+// Kept and lost rows of one table: keys between 1 and the highest the table had handed out that
+// are not in the rebuilt table were on pages that could not be read (or deleted earlier, so the
+// count is an upper bound). The sequence also keeps new keys above every key the book had.
+TableLoss lossOf(Connection& copy, const SchemaEntry& table) {
+    TableLoss loss;
+    loss.table = table.name;
+    const QString quoted = QStringLiteral("main.") + Connection::quoteIdentifier(table.name);
+    loss.kept = copy.scalar(QStringLiteral("SELECT count(*) FROM ") + quoted).value_or(0).toLongLong();
+    const bool counted = table.sql.contains(QLatin1String("AUTOINCREMENT"), Qt::CaseInsensitive);
+    if (!counted)
+        return loss; // without a count of keys, gaps are no sign of loss
+    const std::optional<qint64> sequence = recoveredSequence(copy, table.name);
+    const qint64 highestKept = copy.scalar(QStringLiteral("SELECT max(rowid) FROM ") + quoted).value_or(0).toLongLong();
+    const qint64 highest = std::max(sequence.value_or(0), highestKept);
+    const qint64 inRange =
+        copy.scalar(QStringLiteral("SELECT count(*) FROM ") + quoted + QStringLiteral(" WHERE rowid BETWEEN 1 AND ?"),
+                    {highest})
+            .value_or(0)
+            .toLongLong();
+    loss.lost = highest - inRange;
+    loss.lostUnknown = !sequence.has_value();
+    if (sequence && *sequence > highestKept)
+        (void)copy.exec(QStringLiteral("UPDATE main.sqlite_sequence SET seq = ? WHERE name = ?"),
+                        {*sequence, table.name});
     return loss;
 }
 
@@ -231,47 +234,81 @@ void restoreHeader(Connection& copy, const QList<SchemaEntry>& schema, RepairRep
     report.restoredVersion = withVersion ? version : FormatVersion::Legacy;
 }
 
-// Every readable row into a new file with the same tables and indexes.
-bool salvage(Connection& source, const QString& copyPath, const QString& password, WorkProgress& progress,
-             RepairReport& report) {
-    QList<SchemaEntry> schema;
-    {
-        Statement read(source.handle(), QStringLiteral("SELECT type, name, sql FROM main.sqlite_master "
-                                                       "WHERE sql IS NOT NULL AND name NOT LIKE 'sqlite_%'"));
-        if (!read)
-            return false;
-        int rc = SQLITE_ROW;
-        while ((rc = sqlite3_step(read.get())) == SQLITE_ROW) {
-            schema << SchemaEntry{QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(read.get(), 0))),
-                                  QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(read.get(), 1))),
-                                  QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(read.get(), 2)))};
-        }
-        if (rc != SQLITE_DONE)
-            return false;
-    }
-
-    progress.line1(QStringLiteral("Damaged pages: saving the readable rows . ."));
-    // Rows are read outside a transaction: a read that meets a damaged page then ends with its
-    // statement, and the next read starts afresh.
-    Connection copy;
-    if (!copy.open(copyPath, password, Connection::OpenMode::Create))
-        return false;
+// Fills the new file from the recovered rows in one transaction.
+bool rebuild(Connection& copy, const QList<SchemaEntry>& schema, WorkProgress& progress, RepairReport& report) {
+    QList<TableShape> shapes;
     for (const SchemaEntry& entry : schema) {
-        if (entry.type == QLatin1String("table") && !copy.exec(entry.sql))
-            return false;
-    }
-    if (!copy.exec(QStringLiteral("BEGIN")))
-        return false;
-    for (const SchemaEntry& entry : schema) {
-        if (entry.type != QLatin1String("table"))
+        if (!isTable(entry))
             continue;
-        const TableLoss loss = salvageTable(source.handle(), copy.handle(), entry.name, progress);
+        progress.line2(entry.name + QStringLiteral(" . ."));
+        const TableShape shape = shapeOf(copy, entry.name);
+        shapes << shape;
+        if (!copy.exec(QStringLiteral("INSERT OR IGNORE INTO main.") + Connection::quoteIdentifier(entry.name) +
+                       QStringLiteral(" (") + columnList(shape.columns, shape.columns.size()) +
+                       QStringLiteral(") SELECT ") + columnList(shape.columns, shape.columns.size()) +
+                       QStringLiteral(" FROM rows.") + Connection::quoteIdentifier(entry.name)))
+            return false;
+    }
+    progress.line2(QStringLiteral("Rows of damaged tables . ."));
+    report.unplacedRows = placeLostRows(copy, shapes);
+    for (const SchemaEntry& entry : schema) {
+        if (!isTable(entry))
+            continue;
+        const TableLoss loss = lossOf(copy, entry);
         if (loss.lost > 0 || loss.lostUnknown)
             report.losses << loss;
     }
     restoreHeader(copy, schema, report);
-    if (!copy.exec(QStringLiteral("COMMIT")))
+    return true;
+}
+
+// Every row on a readable table page into a new file with the same tables and indexes: the pages
+// are decrypted into a plain image in a private folder, the engine's recovery reads every leaf
+// page of it, and the book is rebuilt from what it found.
+bool salvage(const QString& path, const QString& copyPath, const QString& password, WorkProgress& progress,
+             RepairReport& report) {
+    progress.line1(QStringLiteral("Damaged pages: saving the readable rows . ."));
+    QTemporaryDir work(QDir::tempPath() + QStringLiteral("/halvorn-repair-XXXXXX"));
+    if (!work.isValid())
         return false;
+    const QString imagePath = work.filePath(QStringLiteral("pages.db"));
+    const QString rowsPath = work.filePath(QStringLiteral("rows.db"));
+    progress.line2(QStringLiteral("Reading the pages . ."));
+    const auto image = WritePlainImage(path, password, imagePath);
+    if (!image)
+        return false;
+    progress.line2(QStringLiteral("Recovering the rows . ."));
+    const auto recovered = RecoverRows(imagePath, rowsPath);
+    QFile::remove(imagePath);
+    if (!recovered)
+        return false;
+
+    QList<SchemaEntry> schema;
+    {
+        Connection rows;
+        if (!rows.open(rowsPath, QString(), Connection::OpenMode::ReadOnly))
+            return false;
+        schema = readSchema(rows);
+    }
+    if (std::none_of(schema.cbegin(), schema.cend(), isTable))
+        return false; // the list of tables itself is gone: nothing to rebuild a book with
+
+    Connection copy;
+    if (!copy.open(copyPath, password, Connection::OpenMode::Create))
+        return false;
+    for (const SchemaEntry& entry : schema) {
+        if (isTable(entry) && !copy.exec(entry.sql))
+            return false;
+    }
+    if (!copy.exec(QStringLiteral("ATTACH DATABASE ? AS rows KEY ''"), {rowsPath}))
+        return false;
+    if (!copy.exec(QStringLiteral("BEGIN")))
+        return false;
+    if (!rebuild(copy, schema, progress, report) || !copy.exec(QStringLiteral("COMMIT"))) {
+        (void)copy.exec(QStringLiteral("ROLLBACK"));
+        return false;
+    }
+    (void)copy.exec(QStringLiteral("DETACH DATABASE rows"));
     progress.line2(QStringLiteral("Indexes . ."));
     for (const SchemaEntry& entry : schema) {
         if (entry.type != QLatin1String("table"))
@@ -302,16 +339,24 @@ void repair(const QString& path, const QString& password, const QDateTime& now, 
             RepairReport& report) {
     const QString copyPath = RepairCopyPath(path);
     removeFile(copyPath);
+    // A file shorter than the smallest page holds no row; the engine would take it for a new,
+    // empty database.
+    if (QFileInfo(path).size() < MinimumPageBytes) {
+        report.result = false;
+        return;
+    }
+    bool compacted = false;
     {
         Connection source;
-        if (source.open(path, password, Connection::OpenMode::Existing)) {
-            if (!compact(source, copyPath, password)) {
-                removeFile(copyPath);
-                report.losses.clear();
-                if (!salvage(source, copyPath, password, progress, report))
-                    removeFile(copyPath);
-            }
-        }
+        if (source.open(path, password, Connection::OpenMode::Existing))
+            compacted = compact(source, copyPath, password);
+    }
+    if (!compacted) {
+        // Damaged pages, or a file that does not even open: its readable rows are saved.
+        removeFile(copyPath);
+        report.losses.clear();
+        if (!salvage(path, copyPath, password, progress, report))
+            removeFile(copyPath);
     }
     if (!QFileInfo::exists(copyPath)) {
         report.result = false;
@@ -395,6 +440,9 @@ QString RepairReportText(const RepairReport& report) {
             text += QStringLiteral(" (") + withThousands(loss.kept) + QStringLiteral(" kept)");
         }
     }
+    if (report.unplacedRows > 0)
+        text += QStringLiteral("\r\n\r\n") + withThousands(report.unplacedRows) +
+                QStringLiteral(" rows were found on pages of no known table and were left out.");
     if (report.headerRestored)
         text += QStringLiteral("\r\n\r\nThe book's System row was lost. A new one was made with format version ") +
                 QString::number(report.restoredVersion) +

@@ -16,7 +16,8 @@ struct TableLoss {
 struct RepairReport {
     bool result = false;         // RepairDatabaseFile's answer
     bool replaced = false;       // the repaired copy is in the file's place
-    bool salvaged = false;       // pages were damaged: rows were saved table by table
+    bool salvaged = false;       // pages were damaged: every row on a readable page was saved
+    qint64 unplacedRows = 0;     // rows found on pages of no known table (they stay in the kept original)
     QString keptOriginal;        // where the file as it was before the repair was kept
     QList<TableLoss> losses;     // tables that lost rows
     bool headerRestored = false; // a price book's System row was lost and made again
@@ -24,12 +25,12 @@ struct RepairReport {
 };
 
 // Repairs a database file: compacts it into path-without-its-last-three-characters + "FIX"
-// (Book.PRB gives Book.FIX) and puts the copy in its place. Where pages are damaged, every
-// readable row is saved table by table instead, so the file opens again with the rest of its
-// rows. The file as it was is kept beside it (Book.PRB.damaged-20270104-153000), never deleted.
-// The work runs on a worker thread while the Updating window shows its steps.
-// True when the copy replaced the file, false when no copy could be made, and true when a step
-// failed on the way (the caller then tries to open the file and reports a failure itself).
+// (Book.PRB gives Book.FIX) and puts the copy in its place. Where pages are damaged, every row
+// on a readable table page is saved instead (whatever happened to the pages above it), so the
+// file opens again with the rest of its rows. The file as it was is kept beside it (Book.PRB.damaged-20270104-153000),
+// never deleted. The work runs on a worker thread while the Updating window shows its steps. True when the copy
+// replaced the file, false when no copy could be made, and true when a step failed on the way (the caller then tries to
+// open the file and reports a failure itself).
 bool RepairDatabaseFile(const QString& path, const QString& password);
 RepairReport RepairDatabaseWithReport(const QString& path, const QString& password,
                                       const QDateTime& now = QDateTime::currentDateTime());

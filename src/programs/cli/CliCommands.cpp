@@ -12,6 +12,7 @@
 #include "MarksCommand.h"
 #include "PoCommand.h"
 #include "PrintCommand.h"
+#include "RepairCommand.h"
 #include "SearchCommand.h"
 #include "VersionCommand.h"
 
@@ -82,6 +83,8 @@ int RunCommand(const QStringList& arguments) {
         return RunGenerateCommand(arguments.mid(1));
     if (command == QLatin1String("companies"))
         return RunCompaniesCommand(arguments.mid(1));
+    if (command == QLatin1String("repair"))
+        return RunRepairCommand(arguments.mid(1));
     if (command == QLatin1String("saveas"))
         return RunSaveAsCommand(arguments.mid(1));
     if (command == QLatin1String("newbook"))

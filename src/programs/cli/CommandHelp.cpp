@@ -207,15 +207,24 @@ Options:
 Price files older than 32 days are listed on the error output; the run goes on.
 Ctrl-C aborts the run as the window's Abort does.
 )"},
+    CommandText{"repair", R"(  repair BOOK        rebuild a damaged book from every row its readable pages hold, as
+                     the repair offered on opening does; the file as it was is kept
+                     beside it, and the rows kept and lost are printed
+)",
+                R"(
+BOOK is a price book or another database file of the system (the company database, the
+groups database). Exit status 0 only when a book was rebuilt and opens.
+)"},
     CommandText{"saveas", R"(  saveas BOOK --out FILE [--replace]
-                     a byte-for-byte copy of the book, as "Save As" makes it
+                     a copy of the book, as "Save As" makes it: one consistent state of
+                     it even while another program writes it, checked before it is kept
 )",
                 R"(
 Options:
   --out FILE         the copy (never the book itself)
   --replace          replace an existing FILE
 )"},
-    CommandText{"newbook", R"(  newbook BOOK --company NUMBER --companies PRBCOMP --out FILE
+    CommandText{"newbook", R"(  newbook BOOK --company NUMBER --companies PRBCOMP --out FILE [--replace]
                      a new book holding only BOOK's items marked for printing, stamped
                      with the company, as "Save book as New with only Printable items"
                      makes it
@@ -225,6 +234,9 @@ Options:
   --company NUMBER   the company: its customer number or ID
   --companies FILE   the company database
   --out FILE         the new book
+  --replace          replace an existing FILE
+
+A book with no part marked for printing makes no new book (exit status 1).
 )"},
     CommandText{"categories", R"(  categories BOOK --list | --add CC NAME | --delete CC | --copy-to FOLDER
                      the category list of a book

@@ -16,7 +16,8 @@ namespace {
 
 const QString companiesUsage = QStringLiteral("companies PrbComp.mdb [--csv]");
 const QString saveAsUsage = QStringLiteral("saveas BOOK --out FILE [--replace]");
-const QString newBookUsage = QStringLiteral("newbook BOOK --company NUMBER --companies PrbComp.mdb --out FILE");
+const QString newBookUsage =
+    QStringLiteral("newbook BOOK --company NUMBER --companies PrbComp.mdb --out FILE [--replace]");
 
 int fail(const char* command, const QString& message, int status = 1) {
     QTextStream err(stderr);
@@ -161,7 +162,7 @@ int RunSaveAsCommand(const QStringList& arguments) {
         return fail("saveas", QStringLiteral("%1 is the book itself; a copy needs another name").arg(target));
     if (QFileInfo::exists(target) && !parsed.flags.contains(QStringLiteral("--replace")))
         return fail("saveas", QStringLiteral("%1 exists (give --replace to replace it)").arg(target));
-    if (!CopyBookFile(book, target))
+    if (!CopyBookConsistent(book, target, DatabasePassword()))
         return fail("saveas", QStringLiteral("Could not copy file %1 to %2").arg(book, target));
     QTextStream(stdout) << "Copied " << book << " to " << target << '\n';
     return 0;
@@ -169,7 +170,8 @@ int RunSaveAsCommand(const QStringList& arguments) {
 
 int RunNewBookCommand(const QStringList& arguments) {
     const Arguments parsed =
-        parse(arguments, {QStringLiteral("--company"), QStringLiteral("--companies"), QStringLiteral("--out")}, {});
+        parse(arguments, {QStringLiteral("--company"), QStringLiteral("--companies"), QStringLiteral("--out")},
+              {QStringLiteral("--replace")});
     if (!parsed.error.isEmpty())
         return usage("newbook", parsed.error, newBookUsage);
     for (const char* option : {"--company", "--companies", "--out"}) {
@@ -199,11 +201,16 @@ int RunNewBookCommand(const QStringList& arguments) {
 
     if (!QFileInfo(bookPath).isFile())
         return fail("newbook", QStringLiteral("cannot find the price book %1").arg(bookPath));
-    if (IsSameFile(bookPath, target))
+    if (IsSameFile(bookPath, target) || QFileInfo(bookPath).absoluteFilePath() == QFileInfo(target).absoluteFilePath())
         return fail("newbook", QStringLiteral("%1 is the book itself; the new book needs another name").arg(target));
+    if (QFileInfo::exists(target) && !parsed.flags.contains(QStringLiteral("--replace")))
+        return fail("newbook", QStringLiteral("%1 exists (give --replace to replace it)").arg(target));
     Connection book;
     if (auto opened = OpenDatabaseFile(book, bookPath, DatabasePassword()); !opened)
         return fail("newbook", bookPath + QStringLiteral(": ") + opened.error().message);
+    // As the window does: a book without a part marked for printing is not made.
+    if (CountPrintableParts(book, {}) == 0)
+        return fail("newbook", QStringLiteral("File contains no records with \"Print\" checked."));
 
     PrintableBookRequest request;
     request.source = &book;

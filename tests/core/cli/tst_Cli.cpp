@@ -100,7 +100,8 @@ private Q_SLOTS:
         QTest::newRow("groups") << QStringList{"groups", "--help"}
                                 << QStringList{"--groups", "--list", "--set", "--markup", "--onfactor"};
         QTest::newRow("newbook") << QStringList{"newbook", "--help"}
-                                 << QStringList{"--company", "--companies", "--out"};
+                                 << QStringList{"--company", "--companies", "--out", "--replace"};
+        QTest::newRow("repair") << QStringList{"repair", "--help"} << QStringList{"repair BOOK", "kept"};
         QTest::newRow("version") << QStringList{"version", "--help"} << QStringList{"version FILE"};
     }
     void helpOfEachCommand() {

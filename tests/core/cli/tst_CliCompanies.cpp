@@ -4,17 +4,61 @@
 
 #include "app/SettingsStore.h"
 #include "engine/Connection.h"
+#include "engine/DataSet.h"
 #include "engine/SchemaFiles.h"
 
+#include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTest>
 
 namespace {
 
-QByteArray Bytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("missing");
+// Every row of every table, as text: what a copy must hold.
+QString Rows(const QString& path) {
+    Connection book;
+    if (!book.open(path, DatabasePassword()))
+        return QStringLiteral("cannot open");
+    const auto check = book.scalar(QStringLiteral("PRAGMA integrity_check"));
+    if (!check || check->toString() != QLatin1String("ok"))
+        return QStringLiteral("damaged");
+    QString text;
+    for (const QString& table : book.tableNames()) {
+        DataSet rows(&book);
+        if (!rows.open(QStringLiteral("SELECT * FROM ") + Connection::quoteIdentifier(table) +
+                       QStringLiteral(" ORDER BY rowid")))
+            return QStringLiteral("unreadable ") + table;
+        for (rows.first(); !rows.eof(); rows.next()) {
+            text += table;
+            for (int column = 0; column < rows.fieldCount(); ++column)
+                text += QLatin1Char('|') + rows.value(column).toString();
+            text += QLatin1Char('\n');
+        }
+    }
+    return text;
 }
+
+// A writer holding the book in the middle of a transaction too large for its cache: its pages
+// are already in the file and the old ones in its journal.
+class SpilledWriter {
+public:
+    explicit SpilledWriter(const QString& path) {
+        m_ok = m_db.open(path, DatabasePassword()).has_value() &&
+               m_db.exec(QStringLiteral("PRAGMA cache_size = 8")).has_value() &&
+               m_db.exec(QStringLiteral("BEGIN")).has_value() &&
+               m_db.exec(QStringLiteral("UPDATE Parts SET \"Desc\" = 'CHANGED ' || \"Desc\"")).has_value();
+        for (int i = 0; m_ok && i < 400; ++i)
+            m_ok = m_db.exec(QStringLiteral("INSERT INTO Parts (Partno, \"Desc\") VALUES (?, ?)"),
+                             {QStringLiteral("W%1").arg(i), QString(300, QLatin1Char('w'))})
+                       .has_value();
+    }
+    bool ok() const { return m_ok && QFile::exists(m_db.path() + QStringLiteral("-journal")); }
+    void rollBack() { (void)m_db.exec(QStringLiteral("ROLLBACK")); }
+
+private:
+    Connection m_db;
+    bool m_ok = false;
+};
 
 } // namespace
 
@@ -67,13 +111,51 @@ private Q_SLOTS:
         QVERIFY(same.err.contains(QStringLiteral("is the book itself")));
 
         const QString copy = env.root() + QStringLiteral("copy.prb");
+        // A copy killed before its end left its temporary file: the next one clears it away.
+        const QString leftover = env.writeFile(QStringLiteral(".copy.prb.Ab12Cd"), "half a copy");
         QCOMPARE(RunCli({QStringLiteral("saveas"), book, QStringLiteral("--out"), copy}).status, 0);
-        QCOMPARE(Bytes(copy), Bytes(book));
+        QCOMPARE(Rows(copy), Rows(book));
+        QVERIFY(!QFile::exists(leftover));
         // An existing file is replaced only when asked.
         QCOMPARE(RunCli({QStringLiteral("saveas"), book, QStringLiteral("--out"), copy}).status, 1);
         QCOMPARE(
             RunCli({QStringLiteral("saveas"), book, QStringLiteral("--out"), copy, QStringLiteral("--replace")}).status,
             0);
+    }
+
+    // A copy taken while another program writes the book waits for it and holds the book as it
+    // was committed; a journal left by a crashed writer is rolled back before the copy is taken.
+    void saveAsCopiesAConsistentBook() {
+        TestEnvironment env;
+        const QString book = MakeLargeTestBook(env.root() + QStringLiteral("book.prb"), 1500);
+        QVERIFY(!book.isEmpty());
+        const QString committed = Rows(book);
+        QVERIFY(committed.contains(QStringLiteral("Parts|")));
+        const QString crashed = env.root() + QStringLiteral("crashed.prb");
+        {
+            SpilledWriter writer(book);
+            QVERIFY(writer.ok());
+            // The state a writer that died now leaves behind: its half-written file and its journal.
+            QVERIFY(QFile::copy(book, crashed));
+            QVERIFY(QFile::copy(book + QStringLiteral("-journal"), crashed + QStringLiteral("-journal")));
+
+            QProcess copying;
+            copying.start(
+                QCoreApplication::applicationDirPath() + QStringLiteral("/halvorn-pricing-cli"),
+                {QStringLiteral("saveas"), book, QStringLiteral("--out"), env.root() + QStringLiteral("during.prb")});
+            QVERIFY(copying.waitForStarted());
+            QTest::qWait(1000);
+            writer.rollBack();
+            QVERIFY(copying.waitForFinished(60000));
+            QCOMPARE(copying.exitCode(), 0);
+        }
+        QCOMPARE(Rows(env.root() + QStringLiteral("during.prb")), committed);
+
+        const QString fromCrashed = env.root() + QStringLiteral("from-crashed.prb");
+        const CliRun run = RunCli({QStringLiteral("saveas"), crashed, QStringLiteral("--out"), fromCrashed});
+        QCOMPARE(run.status, 0);
+        QVERIFY(run.out.startsWith(QStringLiteral("Copied ")));
+        QCOMPARE(Rows(fromCrashed), committed);
     }
 
     void newBookHoldsThePrintableItemsOfTheCompany() {
@@ -105,6 +187,40 @@ private Q_SLOTS:
                                        QStringLiteral("--out"), env.root() + QStringLiteral("x.prb")});
         QCOMPARE(unknown.status, 1);
         QVERIFY(!QFile::exists(env.root() + QStringLiteral("x.prb")));
+
+        // An existing book is replaced only when asked.
+        const QString before = Rows(target);
+        QVERIFY(source.open(book, DatabasePassword()));
+        QVERIFY(source.exec(QStringLiteral("UPDATE Parts SET PBinclude = 1")));
+        source.close();
+        const QStringList again{
+            QStringLiteral("newbook"),     book,      QStringLiteral("--company"), QStringLiteral("2001"),
+            QStringLiteral("--companies"), companies, QStringLiteral("--out"),     target};
+        const CliRun refused = RunCli(again);
+        QCOMPARE(refused.status, 1);
+        QVERIFY2(refused.err.contains(QStringLiteral("give --replace")), qPrintable(refused.err));
+        QCOMPARE(Rows(target), before);
+        QCOMPARE(RunCli(QStringList(again) << QStringLiteral("--replace")).status, 0);
+        QVERIFY(Rows(target) != before);
+    }
+
+    // As the window: a book with no part marked for printing makes no new book.
+    void newBookWithoutPrintablePartsStops() {
+        TestEnvironment env;
+        const QString companies = makeCompanies(env);
+        const QString book = MakeTestBook(env.root() + QStringLiteral("book.prb"));
+        Connection source;
+        QVERIFY(source.open(book, DatabasePassword()));
+        QVERIFY(source.exec(QStringLiteral("UPDATE Parts SET PBinclude = 0")));
+        source.close();
+        const QString target = env.root() + QStringLiteral("none.prb");
+        const CliRun run = RunCli({QStringLiteral("newbook"), book, QStringLiteral("--company"), QStringLiteral("2001"),
+                                   QStringLiteral("--companies"), companies, QStringLiteral("--out"), target});
+        QCOMPARE(run.status, 1);
+        QVERIFY2(run.err.contains(QStringLiteral("File contains no records with \"Print\" checked.")),
+                 qPrintable(run.err));
+        QVERIFY(!QFile::exists(target));
+        QCOMPARE(QDir(env.root()).entryList({QStringLiteral(".none.prb*")}, QDir::Files | QDir::Hidden).size(), 0);
     }
 };
 
