@@ -171,14 +171,16 @@ qint64 placeLostRows(Connection& copy, QList<TableShape> tables) {
     return left ? left->toLongLong() : 0;
 }
 
-// The highest key a table had handed out, as its sequence row tells.
+// The highest key a table had handed out, as its sequence row tells (0 when it has none: it never
+// had a row); nothing when the sequence rows themselves were on a damaged page.
 std::optional<qint64> recoveredSequence(Connection& copy, const QString& table) {
-    if (!copy.scalar(QStringLiteral("SELECT count(*) FROM rows.sqlite_sequence")))
+    const auto rows = copy.scalar(QStringLiteral("SELECT count(*) FROM rows.sqlite_sequence"));
+    if (!rows || rows->toLongLong() == 0)
         return std::nullopt;
     const auto seq = copy.scalar(QStringLiteral("SELECT max(seq) FROM rows.sqlite_sequence WHERE name = ?"), {table});
-    if (!seq || seq->isNull())
+    if (!seq)
         return std::nullopt;
-    return seq->toLongLong();
+    return seq->isNull() ? 0 : seq->toLongLong();
 }
 
 // Kept and lost rows of one table: keys between 1 and the highest the table had handed out that

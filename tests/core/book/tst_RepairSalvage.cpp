@@ -9,9 +9,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QLocale>
 #include <QProcess>
 #include <QSet>
 #include <QTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -160,7 +163,9 @@ private Q_SLOTS:
         {
             Connection check;
             const bool opens = check.open(book, password).has_value();
-            QVERIFY(!opens || !check.scalar(QStringLiteral("SELECT count(\"Desc\") FROM Parts")));
+            const auto checked = opens ? check.scalar(QStringLiteral("PRAGMA integrity_check"))
+                                       : std::expected<QVariant, DbError>(QVariant());
+            QVERIFY(!opens || !checked || checked->toString() != QLatin1String("ok"));
         }
 
         // What the undamaged copy holds on the pages left whole.
@@ -193,8 +198,8 @@ private Q_SLOTS:
             QVERIFY(loss == report.losses.cend());
         } else {
             QVERIFY(loss != report.losses.cend());
-            QCOMPARE(loss->kept, repaired.size());
-            QCOMPARE(loss->lost, Parts - repaired.size());
+            QCOMPARE(loss->kept, qint64(repaired.size()));
+            QCOMPARE(loss->lost, qint64(Parts - repaired.size()));
             QVERIFY(
                 RepairReportText(report).contains(QStringLiteral("Parts: up to %1 (%2 kept)")
                                                       .arg(QLocale(QLocale::English).toString(Parts - repaired.size()),

@@ -38,26 +38,38 @@ QString Rows(const QString& path) {
     return text;
 }
 
-// A writer holding the book in the middle of a transaction too large for its cache: its pages
-// are already in the file and the old ones in its journal.
+// Another program in the middle of a transaction too large for its cache: its pages are already
+// in the book's file and the old ones in its journal. (Another process: a lock of this one would
+// be dropped as soon as any of its files on the book is closed.)
 class SpilledWriter {
 public:
-    explicit SpilledWriter(const QString& path) {
-        m_ok = m_db.open(path, DatabasePassword()).has_value() &&
-               m_db.exec(QStringLiteral("PRAGMA cache_size = 8")).has_value() &&
-               m_db.exec(QStringLiteral("BEGIN")).has_value() &&
-               m_db.exec(QStringLiteral("UPDATE Parts SET \"Desc\" = 'CHANGED ' || \"Desc\"")).has_value();
-        for (int i = 0; m_ok && i < 400; ++i)
-            m_ok = m_db.exec(QStringLiteral("INSERT INTO Parts (Partno, \"Desc\") VALUES (?, ?)"),
-                             {QStringLiteral("W%1").arg(i), QString(300, QLatin1Char('w'))})
-                       .has_value();
+    explicit SpilledWriter(const QString& path)
+        : m_journal(path + QStringLiteral("-journal")) {
+        m_process.start(QStringLiteral("sqlcipher"), {path});
+        if (!m_process.waitForStarted())
+            return;
+        m_process.write("PRAGMA key = '" + DatabasePassword().toUtf8() +
+                        "';\n"
+                        "PRAGMA cache_size = 8;\n"
+                        "BEGIN;\n"
+                        "UPDATE Parts SET \"Desc\" = 'CHANGED ' || \"Desc\";\n"
+                        "SELECT 'spilled';\n");
+        m_process.waitForReadyRead(30000);
     }
-    bool ok() const { return m_ok && QFile::exists(m_db.path() + QStringLiteral("-journal")); }
-    void rollBack() { (void)m_db.exec(QStringLiteral("ROLLBACK")); }
+    ~SpilledWriter() {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+    bool ok() const { return QFile::exists(m_journal); }
+    void rollBack() {
+        m_process.write("ROLLBACK;\n");
+        m_process.closeWriteChannel();
+        m_process.waitForFinished(30000);
+    }
 
 private:
-    Connection m_db;
-    bool m_ok = false;
+    QString m_journal;
+    QProcess m_process;
 };
 
 } // namespace

@@ -30,6 +30,8 @@ private Q_SLOTS:
                                     QStringLiteral("--company"),   QStringLiteral("1"),
                                     QStringLiteral("--companies"), demo + QStringLiteral("/PrbComp.mdb")};
         const QString legacy = demo + QStringLiteral("/ZORVAN.TXT");
+        // An import killed before its end left its half-written book under a hidden name.
+        const QString leftover = env.writeFile(QStringLiteral(".Base.prb.x1Y2z3"), "half a book");
         CliRun run = RunCli(
             QStringList{QStringLiteral("import"), legacy, QStringLiteral("--out"), book, QStringLiteral("--no-labor")} +
             common);
@@ -37,6 +39,7 @@ private Q_SLOTS:
         QVERIFY(run.out.contains(QStringLiteral("Created: ") + book));
         QVERIFY(run.out.contains(QStringLiteral("Base file created from: ZORVAN.TXT")));
         QVERIFY(!run.out.contains(QStringLiteral("Including Labor")));
+        QVERIFY(!QFile::exists(leftover));
 
         // an existing book stays unless --replace
         run = RunCli(QStringList{QStringLiteral("import"), legacy, QStringLiteral("--out"), book} + common);
