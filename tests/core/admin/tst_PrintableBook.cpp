@@ -331,12 +331,21 @@ private Q_SLOTS:
         QCOMPARE(SaveBookAs(book, env.root() + folder, name), allowed);
     }
 
-    void saveAsCopiesByteForByteAndAsksBeforeReplacing() {
+    void saveAsCopiesTheBookAndAsksBeforeReplacing() {
         TestEnvironment env;
         const QString book = InstallProgramWithBook(env);
-        QFile source(book);
-        QVERIFY(source.open(QIODevice::ReadOnly));
-        const QByteArray bytes = source.readAll();
+        // The copy is written through the engine: the same rows, checked, under a key of its own.
+        const auto contentOf = [](const QString& path) {
+            Connection db;
+            if (!db.open(path, DatabasePassword()))
+                return QString();
+            const auto parts = db.scalar(QStringLiteral(
+                "SELECT group_concat(ID || '|' || Partno || '|' || \"Desc\" || '|' || Price, ';') FROM Parts"));
+            const auto header = db.scalar(QStringLiteral("SELECT Company || '|' || PriceDate FROM System"));
+            return parts && header ? parts->toString() + header->toString() : QString();
+        };
+        const QString content = contentOf(book);
+        QVERIFY(!content.isEmpty());
         const QString target = env.writeFile(QStringLiteral("out/Copy.prb"), "keep me");
 
         env.prompter().script({QStringLiteral("no")});
@@ -351,9 +360,7 @@ private Q_SLOTS:
 
         env.prompter().script({QStringLiteral("yes")});
         QVERIFY(SaveBookAs(book, env.root() + QStringLiteral("out/"), QStringLiteral("Copy.prb")));
-        QFile copy(target);
-        QVERIFY(copy.open(QIODevice::ReadOnly));
-        QCOMPARE(copy.readAll(), bytes);
+        QCOMPARE(contentOf(target), content);
         QCOMPARE(FolderEntries(env.root() + QStringLiteral("out")), QStringList{QStringLiteral("Copy.prb")});
 
         // A folder that cannot be written: the message, and nothing else changes.
