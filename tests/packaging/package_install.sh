@@ -22,7 +22,7 @@ deb=$(ls "$work"/package/halvorn-pricing_*.deb)
 dpkg-deb --field "$deb" Depends | grep -q 'libqt6widgets6' || fail "no library dependencies in the package"
 # What Debian would refuse: lintian must report no error (warnings are allowed).
 command -v lintian >/dev/null || fail "lintian is not installed (scripts/install-deps.sh installs it)"
-lintian --fail-on error --no-tag-display-limit "$deb" >"$work/lintian.log" 2>&1 ||
+lintian --fail-on error --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 ||
     { cat "$work/lintian.log" >&2; fail "lintian reports errors in the package"; }
 root="$work/root"
 dpkg -x "$deb" "$root"
