@@ -136,6 +136,12 @@ void VersionChecker::fetchVersionList() {
     options.maxBytes = VersionList::MaxBytes;
     // A failed download leaves no list, so nothing of an earlier or a cut one is read.
     m_listRead = url.isValid() && DownloadWithProgress(url, listPath, options).ok && IsVersionList(listPath);
+    // No list at the update location (an error page): the fallback location may have it.
+    if (!m_listRead && !UpdatingAbortRequested() && m_location == m_hosts.primary && !m_hosts.fallback.isEmpty()) {
+        const QUrl fallback = UpdateFileUrl(m_hosts.fallback, QStringLiteral("Versions.txt"));
+        m_listRead =
+            fallback.isValid() && DownloadWithProgress(fallback, listPath, options).ok && IsVersionList(listPath);
+    }
     const VersionList list = m_listRead ? VersionList::read(listPath) : VersionList();
     for (CheckerApp& app : m_apps) {
         app.official = list.number(app.key);
@@ -327,8 +333,12 @@ std::optional<UpdateManifest> VersionChecker::fetchManifest(const ManifestExpect
     source = m_location;
     auto manifest = FetchVerifiedManifest(UpdateFileUrl(source, expected.archive), folder, expected);
     if (!manifest && !UpdatingAbortRequested() && m_location == m_hosts.primary && !m_hosts.fallback.isEmpty()) {
+        const QString refused = manifest.error();
         source = m_hosts.fallback;
         manifest = FetchVerifiedManifest(UpdateFileUrl(source, expected.archive), folder, expected);
+        // Nothing at the fallback: the primary's reason stands.
+        if (!manifest && manifest.error().isEmpty() && !UpdatingAbortRequested())
+            manifest = std::unexpected(refused);
     }
     if (manifest)
         return *manifest;

@@ -66,6 +66,7 @@ private Q_SLOTS:
         // The release script's manifest verifies; a changed byte or another key does not.
         TestEnvironment env;
         const UpdateKeys keys = MakeUpdateKeys(env.root());
+        QDir().mkpath(env.root() + QStringLiteral("other"));
         const UpdateKeys other = MakeUpdateKeys(env.root() + QStringLiteral("other"));
         QVERIFY(!keys.publicPem.isEmpty() && !other.publicPem.isEmpty());
         const QString archive = env.writeFile(QStringLiteral("HalvornPricing.zip"), QByteArray(20000, 'z'));

@@ -188,7 +188,8 @@ private Q_SLOTS:
         QVERIFY(checker.update());
         QCOMPARE(FileBytes(m_appFolder + QStringLiteral("HalvornPricing")), FileBytes(m_newProgram));
         const QStringList seen = requests();
-        QVERIFY(seen.contains(QStringLiteral("GET /tiny/HalvornPricing.zip")));
+        // The primary's small answers start with the manifest, so the fallback serves it all.
+        QVERIFY(seen.contains(QStringLiteral("GET /tiny/HalvornPricing.zip.manifest")));
         QVERIFY(seen.contains(QStringLiteral("GET /HalvornPricing.zip")));
         // The manifest came from the fallback too, the primary's answer being no manifest.
         QVERIFY(seen.contains(QStringLiteral("GET /HalvornPricing.zip.manifest.sig")));
