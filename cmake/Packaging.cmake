@@ -6,11 +6,14 @@ set(CPACK_PACKAGE_VENDOR "Halvorn Fire & Fabrication")
 set(CPACK_PACKAGE_CONTACT "Halvorn Fire & Fabrication <support@halvornfire.com>")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Price books of fire-protection pipe, fittings and fabricated pipe")
-# One string: set() with several would join them with ";" into the package's description.
+# One string: set() with several would join them with ";" into the package's description. Each
+# line stays within the 80 columns a package description may use.
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
-       "The price book program of Halvorn Fire & Fabrication: open a customer price book, find parts, "
-       "enter quantities and make purchase orders (QPO, CSV, PDF, e-mail); print and export the book. "
-       "With the version checker HalvVersion and the command line halvorn-pricing-cli.")
+       "The price book program of Halvorn Fire & Fabrication: open a customer\n"
+       "price book, find parts, enter quantities and make purchase orders (QPO,\n"
+       "CSV, PDF, e-mail); print and export the book.\n"
+       "With the version checker HalvVersion and the command line\n"
+       "halvorn-pricing-cli.")
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

@@ -2,10 +2,10 @@
 # Builds the fuzz targets (the "fuzz" preset, clang 19) and runs one of them for a while on a corpus seeded from
 # the shared fixtures and the seeds beside this script. Findings (crash-*, timeout-*, oom-*) land in
 # build-fuzz/findings/TARGET/.
-# Usage: fuzz/run.sh TARGET [SECONDS]   TARGET: jet, xlsx, xls or filekind
+# Usage: fuzz/run.sh TARGET [SECONDS]   TARGET: jet, xlsx, xls, filekind or manifest
 set -euo pipefail
 cd "$(dirname "$0")/.."
-target="${1:?usage: fuzz/run.sh jet|xlsx|xls|filekind [SECONDS]}"
+target="${1:?usage: fuzz/run.sh jet|xlsx|xls|filekind|manifest [SECONDS]}"
 seconds="${2:-60}"
 shared="${HALVORN_SHARED_DIR:-$PWD/../shared}/fixtures"
 
@@ -25,6 +25,7 @@ case "$target" in
     xlsx) seed fuzz/seeds/xlsx/* "$shared"/hostile/*.xlsx; max_len=65536 ;;
     xls) seed fuzz/seeds/xls/* "$shared"/hostile/*.xls; max_len=65536 ;;
     filekind) seed "$shared"/jet/*.mdb fuzz/seeds/xlsx/* fuzz/seeds/xls/*; max_len=128 ;;
+    manifest) seed fuzz/seeds/manifest/*; max_len=4200 ;;
     *) echo "fuzz/run.sh: unknown target $target" >&2; exit 2 ;;
 esac
 

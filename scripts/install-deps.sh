@@ -13,7 +13,7 @@ packages=(
     libboost-stacktrace-dev qtkeychain-qt6-dev
     fonts-liberation fonts-dejavu-core
     xvfb xauth imagemagick poppler-utils python3-openpyxl python3-aiosmtpd
-    dpkg-dev desktop-file-utils
+    dpkg-dev desktop-file-utils help2man lintian
     python3 openssl
 )
 

@@ -11,6 +11,7 @@ TestEnvironment::TestEnvironment() {
     QDir().mkpath(programFolder());
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(root() + QStringLiteral("config")));
     qputenv("XDG_DATA_HOME", QFile::encodeName(root() + QStringLiteral("data")));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(root() + QStringLiteral("cache")));
     qputenv("HALVORN_PROGRAM_DIR", QFile::encodeName(programFolder()));
     m_prompterScope = std::make_unique<PrompterScope>(m_prompter);
     m_settings = std::make_unique<SettingsStore>(settingsPath());

@@ -114,8 +114,18 @@ inline UpdateKeys MakeUpdateKeys(const QString& folder) {
     return keys;
 }
 
-inline bool SignUpdate(const UpdateKeys& keys, const QString& archive) {
-    return RunTool(ReleaseTool(QStringLiteral("sign-update")), {keys.privateKey, archive});
+// The signed manifest of a release (ARCHIVE.manifest and ARCHIVE.manifest.sig).
+inline bool SignUpdate(const UpdateKeys& keys, const QString& archive, const QString& program, qint64 version) {
+    return RunTool(ReleaseTool(QStringLiteral("sign-update")),
+                   {keys.privateKey, program, QString::number(version), archive});
+}
+
+// A detached signature of any file, as FILE.sig.
+inline bool SignFile(const UpdateKeys& keys, const QString& file) {
+    return RunTool(QStringLiteral("openssl"),
+                   {QStringLiteral("pkeyutl"), QStringLiteral("-sign"), QStringLiteral("-rawin"),
+                    QStringLiteral("-inkey"), keys.privateKey, QStringLiteral("-in"), file, QStringLiteral("-out"),
+                    file + QStringLiteral(".sig")});
 }
 
 // Entries as support/make_zip.py takes them ("file:NAME=PATH", "link:NAME=TARGET", ...).

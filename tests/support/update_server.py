@@ -6,6 +6,8 @@ port on its first output line. A few path prefixes play misbehaving servers:
   /slow/...   the file in small blocks with a pause between them
   /stall/...  the headers and the first block, then nothing
   /tiny/...   a 2000-byte answer instead of the file
+  /trickle/.. the headers, then one byte of the file every 0.3 s
+  /endless/.. a version list that never ends (no length announced)
 A request for an absolute URL (as a client sends it to a proxy) is served from the folder too,
 so the server can stand in for a proxy. Every request is appended to --log as
 "METHOD PATH AGENT PROXY".
@@ -38,7 +40,7 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             parts = urllib.parse.urlsplit(self.path)
             self.path = parts.path + (("?" + parts.query) if parts.query else "")
         self._record(proxied)
-        for mode in ("slow", "stall", "tiny"):
+        for mode in ("slow", "stall", "tiny", "trickle", "endless"):
             prefix = "/" + mode + "/"
             if self.path.startswith(prefix):
                 self.path = self.path[len(prefix) - 1:]
@@ -53,6 +55,8 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         mode = self._route()
         if mode is None:
             return super().do_GET()
+        if mode == "endless":
+            return self._endless()
         path = self.translate_path(self.path)
         if not os.path.isfile(path):
             return self.send_error(404)
@@ -67,6 +71,11 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         try:
             if mode == "tiny":
                 self.wfile.write(data)
+            elif mode == "trickle":
+                for start in range(len(data)):
+                    self.wfile.write(data[start:start + 1])
+                    self.wfile.flush()
+                    time.sleep(0.3)
             elif mode == "slow":
                 for start in range(0, len(data), 4096):
                     self.wfile.write(data[start:start + 4096])
@@ -76,6 +85,20 @@ class Handler(http.server.SimpleHTTPRequestHandler):
                 self.wfile.write(data[:1024])
                 self.wfile.flush()
                 time.sleep(3600)
+        except (BrokenPipeError, ConnectionResetError):
+            pass
+
+
+    def _endless(self):
+        self.send_response(200)
+        self.send_header("Content-Type", "text/plain")
+        self.send_header("Connection", "close")
+        self.end_headers()
+        try:
+            self.wfile.write(b"[ZipVersion]\r\n")
+            line = b"HalvornPricing=20300\r\n" * 1000
+            while True:
+                self.wfile.write(line)
         except (BrokenPipeError, ConnectionResetError):
             pass
 

@@ -3,6 +3,7 @@
 #include "admin/BookCopy.h"
 #include "admin/Companies.h"
 #include "app/SettingsStore.h"
+#include "book/CompanyTemplate.h"
 #include "book/TDBmod.h"
 #include "engine/Connection.h"
 #include "engine/DataSet.h"
@@ -123,7 +124,7 @@ CompanyUpgradeResult UpgradeCompanyDatabase(TDBmod& db, const CompanyUpgradeFold
                                             const CompanyUpgradeDefaults& defaults, const QString& password) {
     const QString shipped = FindTemplate(folders.programFolder);
     const QString current = folders.dataFolder + QStringLiteral("PrbComp.mdb");
-    if (shipped.isEmpty() || !QFileInfo::exists(current))
+    if (shipped.isEmpty() || !QFileInfo::exists(current) || CompanyTemplateApplied(shipped, folders.dataFolder))
         return CompanyUpgradeResult::NotNeeded;
 
     // The old file is read on a connection of its own, so the list stays usable if this fails.
@@ -168,7 +169,9 @@ CompanyUpgradeResult UpgradeCompanyDatabase(TDBmod& db, const CompanyUpgradeFold
         ReopenCompanies(db, current, password);
         return CompanyUpgradeResult::Failed;
     }
-    QFile::remove(shipped);
+    // The template stays where the build or the package put it; the note keeps it from leading to
+    // a second upgrade.
+    RecordCompanyTemplate(shipped, folders.dataFolder);
     const QString dataCopy = folders.dataFolder + QStringLiteral("XPrbComp.mdb");
     if (QFileInfo::exists(dataCopy) && !IsSameFile(dataCopy, shipped))
         QFile::remove(dataCopy);

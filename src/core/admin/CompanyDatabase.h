@@ -16,7 +16,7 @@ struct CompanyUpgradeDefaults {
 };
 
 enum class CompanyUpgradeResult {
-    NotNeeded,  // no new "XPrbComp.mdb" beside the program, or no "PrbComp.mdb" to move
+    NotNeeded,  // no new "XPrbComp.mdb" beside the program (or it was applied), or no "PrbComp.mdb" to move
     Upgraded,   // the companies are in the new file, which is now "PrbComp.mdb"
     Failed,     // the new file could not be filled; the old one is unchanged and still in use
     Incomplete, // the old file could not be put aside: the program should close (message shown)

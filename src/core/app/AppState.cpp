@@ -33,6 +33,10 @@ QString InstalledResourceFolder(const QString& programFolder) {
     return WithTrailingBackslash(shared);
 }
 
+bool IsPackageFolder(const QString& programFolder) {
+    return !InstalledResourceFolder(programFolder).isEmpty();
+}
+
 QString RunningResourceFolder() {
     const QString program = DetectProgramFolder();
     const QString installed = InstalledResourceFolder(program);

@@ -61,6 +61,10 @@ QString ResourceFolder(const AppState& state);
 // templates lie in the program folder itself (a build tree or a copied folder) or nowhere.
 QString InstalledResourceFolder(const QString& programFolder);
 
+// A program folder with the layout of an installed copy (a package, or `cmake --install`): its
+// files belong to the package manager, so nothing is written or updated there.
+bool IsPackageFolder(const QString& programFolder);
+
 // The templates' folder of the running program: its shared data folder when it is an installed
 // copy, else its own folder (for the command line, which has no AppState set up).
 QString RunningResourceFolder();

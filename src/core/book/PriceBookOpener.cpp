@@ -1,5 +1,7 @@
 #include "PriceBookOpener.h"
+
 #include "app/SettingsStore.h"
+#include "book/CompanyTemplate.h"
 
 #include "app/AppState.h"
 #include "app/ProgramLog.h"
@@ -116,9 +118,9 @@ bool PriceBookOpener::openCompanyDatabase() {
                                MessageStyle::YesNoQuestion) == MessageResult::Yes) {
                 clearAttributes(path);
                 QFile::remove(path);
-                // An installed copy's templates are shared by every user: they stay.
-                if (copyFile(templatePath, path) && !m_app.programFolderReadOnly)
-                    QFile::remove(templatePath);
+                // The template stays: the build or the package installed it.
+                if (copyFile(templatePath, path))
+                    RecordCompanyTemplate(templatePath, m_app.dataFolder);
                 (void)m_db.aconCompany.open(path, DatabasePassword());
             }
         }
@@ -154,8 +156,9 @@ void PriceBookOpener::DefineDB() {
     const QString companyTemplate = ResourceFolder(m_app) + QStringLiteral("XPrbComp.mdb");
     if (!QFileInfo::exists(companyPath) && QFileInfo::exists(companyTemplate)) {
         TraceLine(QStringLiteral("CopyFile XPrbComp.mdb"));
-        if (copyFile(companyTemplate, companyPath) && !m_app.programFolderReadOnly)
-            QFile::remove(companyTemplate);
+        // The template stays: the build or the package installed it, and others may share it.
+        if (copyFile(companyTemplate, companyPath))
+            RecordCompanyTemplate(companyTemplate, m_app.dataFolder);
     }
     if (QFileInfo::exists(companyPath)) {
         m_companyPending = true;

@@ -1,5 +1,8 @@
 #include "CheckerApps.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 QList<CheckerApp> CheckerAppTable() {
     const QList<std::pair<const char*, const char*>> rows{
         {"Sprindle", "Sprindle"},
@@ -23,7 +26,12 @@ QList<CheckerApp> CheckerAppTable() {
     return apps;
 }
 
-QString DefaultExecutablePath(const QString& key) {
+QString DefaultExecutablePath(const QString& key, const QString& checkerFolder) {
+    if (!checkerFolder.isEmpty()) {
+        const QString beside = QDir(checkerFolder).filePath(key);
+        if (QFileInfo(beside).isFile())
+            return beside;
+    }
     return QStringLiteral("/opt/") + key + QLatin1Char('/') + key;
 }
 

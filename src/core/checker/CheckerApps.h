@@ -22,8 +22,9 @@ constexpr int Offered = 7;
 constexpr int Checker = 8;
 } // namespace CheckerRow
 
-// Where a program lies when nothing else is known: /opt/<key>/<key>.
-QString DefaultExecutablePath(const QString& key);
+// Where a program lies when nothing else is known: beside the checker when it is there (the
+// packaged programs share one folder), else /opt/<key>/<key>.
+QString DefaultExecutablePath(const QString& key, const QString& checkerFolder = QString());
 
 // The row of a key (exact comparison), -1 when unknown.
 int CheckerRowOf(const QList<CheckerApp>& apps, const QString& key);

@@ -18,12 +18,16 @@
 #include <QTimer>
 
 #include <cmath>
+#include <limits>
 #include <optional>
 
 namespace {
 
 int stallSeconds = 30;
+int deadlineSeconds = 120;
 bool proxyAsked = false;
+// The slowest rate a download of known size is given time for.
+constexpr qint64 slowestBytesPerSecond = 16 * 1024;
 
 QString agentName() {
     return QFileInfo(QCoreApplication::applicationFilePath()).fileName();
@@ -77,29 +81,42 @@ QNetworkRequest makeRequest(const QUrl& url, const QString& agent) {
     return request;
 }
 
-// Runs the reply to its end in a local event loop; the stall timer and the abort flag end it early.
-// onData runs for every block; it returns false to stop the transfer.
-void runReply(QNetworkReply* reply, bool& timedOut, bool& aborted, const std::function<bool()>& onData) {
+// How a reply ended early, when it did.
+struct ReplyEnd {
+    bool timedOut = false;
+    bool aborted = false;
+};
+
+// Runs the reply to its end in a local event loop; the stall timer, the overall deadline and the
+// abort flag end it early. onData runs for every block; it returns false to stop the transfer.
+void runReply(QNetworkReply* reply, qint64 expectedSize, ReplyEnd& end, const std::function<bool()>& onData) {
     QEventLoop loop;
     QTimer stall;
     stall.setSingleShot(true);
     stall.setInterval(std::max(1, stallSeconds) * 1000);
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    const qint64 allowed =
+        qint64(std::max(1, deadlineSeconds)) + std::max<qint64>(0, expectedSize) / slowestBytesPerSecond;
+    deadline.setInterval(int(std::min<qint64>(allowed * 1000, std::numeric_limits<int>::max())));
     QTimer abortPoll;
     abortPoll.setInterval(100);
-    QObject::connect(&stall, &QTimer::timeout, reply, [&] {
-        timedOut = true;
+    const auto timeOut = [&] {
+        end.timedOut = true;
         reply->abort();
-    });
+    };
+    QObject::connect(&stall, &QTimer::timeout, reply, timeOut);
+    QObject::connect(&deadline, &QTimer::timeout, reply, timeOut);
     QObject::connect(&abortPoll, &QTimer::timeout, reply, [&] {
         if (UpdatingAbortRequested()) {
-            aborted = true;
+            end.aborted = true;
             reply->abort();
         }
     });
     QObject::connect(reply, &QNetworkReply::readyRead, reply, [&] {
         stall.start();
         if (UpdatingAbortRequested()) {
-            aborted = true;
+            end.aborted = true;
             reply->abort();
             return;
         }
@@ -109,9 +126,15 @@ void runReply(QNetworkReply* reply, bool& timedOut, bool& aborted, const std::fu
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [&] { stall.start(); });
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     stall.start();
+    deadline.start();
     abortPoll.start();
     if (!reply->isFinished())
         loop.exec();
+    // The program is quitting (every event loop was told to end): the answer is incomplete.
+    if (!reply->isFinished()) {
+        end.aborted = true;
+        reply->abort();
+    }
 }
 
 Attempt fetch(const QUrl& url, const QString& target, const DownloadOptions& options,
@@ -127,13 +150,24 @@ Attempt fetch(const QUrl& url, const QString& target, const DownloadOptions& opt
     if (proxy)
         manager.setProxy(*proxy);
     QNetworkReply* reply = manager.get(makeRequest(url, agentName()));
-    bool timedOut = false;
+    ReplyEnd end;
     bool writeFailed = false;
     bool firstBlock = true;
-    runReply(reply, timedOut, result.aborted, [&] {
+    const auto overLimit = [&](qint64 more) { return options.maxBytes > 0 && result.bytes + more > options.maxBytes; };
+    runReply(reply, options.expectedSize, end, [&] {
+        // A server that announces more than may come is not read at all.
+        const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (options.maxBytes > 0 && announced.isValid() && announced.toLongLong() > options.maxBytes) {
+            result.tooLarge = true;
+            return false;
+        }
         const QByteArray block = reply->readAll();
         if (block.isEmpty())
             return true;
+        if (overLimit(block.size())) {
+            result.tooLarge = true;
+            return false;
+        }
         if (file.write(block) != block.size()) {
             writeFailed = true;
             return false;
@@ -151,10 +185,14 @@ Attempt fetch(const QUrl& url, const QString& target, const DownloadOptions& opt
             options.received(result.bytes);
         return true;
     });
+    result.aborted = end.aborted;
+    const bool timedOut = end.timedOut;
     // What is left after the last readyRead.
-    if (!result.aborted && !timedOut && !writeFailed) {
+    if (!result.aborted && !timedOut && !writeFailed && !result.tooLarge) {
         const QByteArray rest = reply->readAll();
-        if (!rest.isEmpty()) {
+        if (overLimit(rest.size()))
+            result.tooLarge = true;
+        else if (!rest.isEmpty()) {
             writeFailed = file.write(rest) != rest.size();
             result.bytes += rest.size();
         }
@@ -165,10 +203,12 @@ Attempt fetch(const QUrl& url, const QString& target, const DownloadOptions& opt
     result.timedOut = timedOut;
     if (result.aborted) {
         result.error = QStringLiteral("The download was aborted.");
+    } else if (result.tooLarge) {
+        result.error = QStringLiteral("The server sent more than expected for ") + url.fileName() + QLatin1Char('.');
     } else if (writeFailed) {
         result.error = QStringLiteral("Cannot write ") + QDir::toNativeSeparators(target);
     } else if (timedOut) {
-        result.error = QStringLiteral("The server stopped answering.");
+        result.error = QStringLiteral("The server stopped answering, or answered too slowly.");
         attempt.unreachable = result.bytes == 0 && result.httpStatus == 0;
     } else if (result.httpStatus > 0 && isServerAnswer(error)) {
         result.ok = true;
@@ -241,8 +281,18 @@ void SetDownloadStallSeconds(int seconds) {
     stallSeconds = std::max(1, seconds);
 }
 
+int DownloadDeadlineSeconds() {
+    return deadlineSeconds;
+}
+
+void SetDownloadDeadlineSeconds(int seconds) {
+    deadlineSeconds = std::max(1, seconds);
+}
+
 DownloadResult DownloadWithProgress(const QUrl& url, const QString& target, const DownloadOptions& options) {
     useEnvironmentProxies();
+    // An Abort of an earlier download must not end this one.
+    SetUpdatingAbortRequested(false);
     if (QFileInfo::exists(target)) {
         QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::WriteUser);
         QFile::remove(target);
@@ -280,19 +330,24 @@ bool DownloadFile(const QUrl& url, const QString& target) {
     return DownloadWithProgress(url, target).ok;
 }
 
-qint64 RemoteFileSize(const QUrl& url) {
+qint64 RemoteFileSize(const QUrl& url, int* httpStatus) {
     useEnvironmentProxies();
-    auto ask = [&url](const std::optional<QNetworkProxy>& proxy, bool& unreachable) -> qint64 {
+    if (httpStatus)
+        *httpStatus = 0;
+    auto ask = [&url, httpStatus](const std::optional<QNetworkProxy>& proxy, bool& unreachable) -> qint64 {
         QNetworkAccessManager manager;
         if (proxy)
             manager.setProxy(*proxy);
         QNetworkReply* reply = manager.head(makeRequest(url, QStringLiteral("Host Agent")));
-        bool timedOut = false;
-        bool aborted = false;
-        runReply(reply, timedOut, aborted, {});
+        ReplyEnd end;
+        runReply(reply, 0, end, {});
+        const bool timedOut = end.timedOut;
+        const bool aborted = end.aborted;
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
         unreachable = !status.isValid() && !aborted && (timedOut || isUnreachable(reply->error()));
+        if (httpStatus)
+            *httpStatus = status.isValid() ? status.toInt() : 0;
         delete reply;
         if (!status.isValid() || aborted)
             return -1;

@@ -4,6 +4,7 @@
 #include "Download.h"
 #include "MaterialUpdate.h"
 #include "SignedArchive.h"
+#include "UpdateSignature.h"
 #include "VersionList.h"
 
 #include "app/AppState.h"
@@ -96,20 +97,33 @@ qint64 PriceBookUpdateCheck::materialVersion() {
 
 bool PriceBookUpdateCheck::fetchVersionList(const QString& listPath) {
     const QUrl url = UpdateFileUrl(m_location, QStringLiteral("Versions.txt"));
-    return url.isValid() && DownloadFile(url, listPath) && IsVersionList(listPath);
+    DownloadOptions options;
+    options.maxBytes = VersionList::MaxBytes;
+    return url.isValid() && DownloadWithProgress(url, listPath, options).ok && IsVersionList(listPath);
 }
 
 void PriceBookUpdateCheck::goToWebSite(const QString& address) {
     OpenWebAddress(address);
 }
 
+QString PriceBookUpdateCheck::updateFilesFolder() const {
+    // An installed copy, or one the user cannot write beside, keeps the list in the data folder.
+    if (!m_app.programFolderReadOnly)
+        return m_app.programFolder;
+    const QString folder = m_app.userDataFolder.isEmpty() ? m_app.dataFolder : m_app.userDataFolder;
+    QDir().mkpath(folder);
+    return folder;
+}
+
 void PriceBookUpdateCheck::check() {
     const QString programFolder = m_app.programFolder;
-    DeleteFileQuietly(QDir(programFolder).filePath(ProgramFile::ObsoleteUpdater));
+    const bool packaged = IsPackageFolder(programFolder);
+    if (!m_app.programFolderReadOnly)
+        DeleteFileQuietly(QDir(programFolder).filePath(ProgramFile::ObsoleteUpdater));
     const qint64 m = materialVersion();
 
     m_location = m_hosts.startAtFallback ? m_hosts.fallback : m_hosts.primary;
-    const QString listPath = QDir(programFolder).filePath(QStringLiteral("Halvorn.ini"));
+    const QString listPath = QDir(updateFilesFolder()).filePath(QStringLiteral("Halvorn.ini"));
     DeleteFileQuietly(listPath);
     if (!fetchVersionList(listPath)) {
         m_location = m_hosts.fallback;
@@ -132,7 +146,10 @@ void PriceBookUpdateCheck::check() {
     const VersionList list = VersionList::read(listPath);
     const qint64 v = list.number(QStringLiteral("HalvornPricing"));
     const qint64 d = list.number(QStringLiteral("SprindleData"));
-    const bool c = PrepareChecker(programFolder);
+    // An installed copy is updated by its package, and nothing can be installed without a key:
+    // the checker is neither prepared nor offered.
+    const bool canInstall = HasUpdateKey() && !packaged;
+    const bool c = canInstall && PrepareChecker(programFolder);
     const qint64 p = VersionToInt(m_app.programVersion);
     const QString version = m_app.programVersion;
     bool updated = false;
@@ -153,6 +170,17 @@ void PriceBookUpdateCheck::check() {
         return;
     }
 
+    if (p < v && !canInstall) {
+        m_host.setBusy(false);
+        ShowMessageBox(packaged
+                           ? PackageUpdateText(QDir::toNativeSeparators(programFolder), v, m_hosts.webSite)
+                           : QStringLiteral("Version ") + IntToVersion(v) + QStringLiteral(" is available.") + crlf +
+                                 QStringLiteral("This copy cannot install updates itself; updates come with the "
+                                                "distributor's package."),
+                       QStringLiteral("Update from Version ") + version, MessageStyle::Ok);
+        m_host.setBusy(true);
+    }
+
     if (p < v && c) {
         m_host.setBusy(false);
         if (ShowMessageBox(QStringLiteral("Version ") + IntToVersion(v) + QStringLiteral(" is available.") + crlf +
@@ -168,8 +196,10 @@ void PriceBookUpdateCheck::check() {
         m_host.setBusy(true);
     }
 
-    if (m_app.admin && m < d) {
-        updated = updateMaterialDatabase(d);
+    // The material database is a data file in the user's folder: it is updated in an installed
+    // copy too, but only with a key to check it.
+    if (m_app.admin && m < d && HasUpdateKey()) {
+        updated = updateMaterialDatabase(d, m);
         if (updated)
             m_host.materialDatabaseReplaced();
     }
@@ -179,7 +209,7 @@ void PriceBookUpdateCheck::check() {
         if (p >= v) {
             ShowMessageBox(QStringLiteral("Version ") + IntToVersion(v) + QStringLiteral(" is the current version."),
                            QStringLiteral("Version is current"), MessageStyle::Ok);
-        } else if (!c) {
+        } else if (!c && canInstall) {
             if (ShowMessageBox(QStringLiteral("Version ") + IntToVersion(v) + QStringLiteral(" is available.") + crlf +
                                    QStringLiteral("Do you wish to leave this program and go to the update web "
                                                   "site?"),
@@ -214,7 +244,7 @@ void PriceBookUpdateCheck::check() {
     }
 }
 
-bool PriceBookUpdateCheck::updateMaterialDatabase(qint64 published) {
+bool PriceBookUpdateCheck::updateMaterialDatabase(qint64 published, qint64 installed) {
     MaterialUpdate update(m_app, m_location);
-    return update.run(published);
+    return update.run(published, installed);
 }

@@ -34,7 +34,9 @@ private:
     void check();
     qint64 materialVersion();
     bool fetchVersionList(const QString& listPath);
-    bool updateMaterialDatabase(qint64 published);
+    bool updateMaterialDatabase(qint64 published, qint64 installed);
+    // Where the downloaded list is kept: the program folder, or the user's data folder.
+    QString updateFilesFolder() const;
     void goToWebSite(const QString& address);
 
     AppState& m_app;

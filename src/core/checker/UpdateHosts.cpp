@@ -5,6 +5,8 @@
 #include "app/SettingsStore.h"
 #include "app/SettingsTable.h"
 
+#include "shared/VersionNumbers.h"
+
 #include <QFileInfo>
 
 namespace {
@@ -59,4 +61,21 @@ UpdateHosts PriceBookUpdateHosts() {
     hosts.webSite = store.text(Section::Settings, QStringLiteral("WebSite"));
     hosts.startAtFallback = MarkerExists(Marker::HostDomainName2);
     return hosts;
+}
+
+QString PackageUpdateText(const QString& folder, qint64 published, const QString& webSite) {
+    const QString crlf = QStringLiteral("\r\n");
+    const QString version = IntToVersion(published);
+    QString text =
+        QStringLiteral("Version ") + version + QStringLiteral(" is available from the distributor's package.") + crlf +
+        QStringLiteral("The programs in ") + folder +
+        QStringLiteral(" were installed from a package and are updated with it, not here.") + crlf + crlf +
+        QStringLiteral("When the distributor's package source is set up:") + crlf +
+        QStringLiteral("    sudo apt-get update && sudo apt-get install --only-upgrade halvorn-pricing") + crlf +
+        QStringLiteral("Otherwise download halvorn-pricing_") + version + QStringLiteral("_<arch>.deb");
+    if (!webSite.isEmpty())
+        text += QStringLiteral(" from ") + webSite;
+    text += QStringLiteral(" and install it with:") + crlf +
+            QStringLiteral("    sudo apt-get install ./halvorn-pricing_") + version + QStringLiteral("_<arch>.deb");
+    return text;
 }

@@ -28,6 +28,10 @@ QString DefaultUpdateHost();
 QString DefaultUpdateHost2();
 QString DefaultUpdateWebSite();
 
+// What an installed copy says instead of installing a program update into the package's
+// folder: where the newer version comes from and how it is installed.
+QString PackageUpdateText(const QString& folder, qint64 published, const QString& webSite);
+
 // Executables of this system carry no ".exe": a program's key is its file name.
 namespace ProgramFile {
 inline const QString Checker = QStringLiteral("HalvVersion");

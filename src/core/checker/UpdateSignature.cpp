@@ -37,13 +37,46 @@ void SetUpdatePublicKey(const QByteArray& pem) {
     installedKey = pem;
 }
 
+namespace {
+
+std::unique_ptr<EVP_PKEY, KeyFree> readKey(const QByteArray& publicKeyPem) {
+    if (publicKeyPem.isEmpty())
+        return nullptr;
+    std::unique_ptr<BIO, BioFree> bio(BIO_new_mem_buf(publicKeyPem.constData(), int(publicKeyPem.size())));
+    std::unique_ptr<EVP_PKEY, KeyFree> key(bio ? PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr) : nullptr);
+    if (!key || EVP_PKEY_id(key.get()) != EVP_PKEY_ED25519)
+        return nullptr;
+    return key;
+}
+
+bool verifyWith(EVP_PKEY* key, const QByteArray& signature, const uchar* bytes, size_t size) {
+    std::unique_ptr<EVP_MD_CTX, ContextFree> context(EVP_MD_CTX_new());
+    return context && EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, key) == 1 &&
+           EVP_DigestVerify(context.get(), reinterpret_cast<const unsigned char*>(signature.constData()),
+                            size_t(signature.size()), bytes, size) == 1;
+}
+
+} // namespace
+
+bool HasUpdateKey() {
+    return readKey(UpdatePublicKey()) != nullptr;
+}
+
+bool VerifySignedBytes(const QByteArray& message, const QByteArray& signature, const QByteArray& publicKeyPem) {
+    const auto key = readKey(publicKeyPem);
+    if (!key || signature.size() != SignatureLength)
+        return false;
+    static const uchar empty = 0;
+    const uchar* bytes = message.isEmpty() ? &empty : reinterpret_cast<const uchar*>(message.constData());
+    return verifyWith(key.get(), signature, bytes, size_t(message.size()));
+}
+
 std::expected<void, QString> VerifySignature(const QString& file, const QByteArray& signature,
                                              const QByteArray& publicKeyPem, const QString& shownName) {
     const QString name = shownName.isEmpty() ? QFileInfo(file).fileName() : shownName;
     const QString refused = QStringLiteral("The signature of ") + name + QStringLiteral(" does not match: ");
-    std::unique_ptr<BIO, BioFree> bio(BIO_new_mem_buf(publicKeyPem.constData(), int(publicKeyPem.size())));
-    std::unique_ptr<EVP_PKEY, KeyFree> key(bio ? PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr) : nullptr);
-    if (!key || EVP_PKEY_id(key.get()) != EVP_PKEY_ED25519)
+    const auto key = readKey(publicKeyPem);
+    if (!key)
         return std::unexpected(QStringLiteral("No valid key for checking updates is built into this program."));
     if (signature.size() != SignatureLength)
         return std::unexpected(refused + QStringLiteral("the signature file is not a signature."));
@@ -61,11 +94,7 @@ std::expected<void, QString> VerifySignature(const QString& file, const QByteArr
     } else {
         bytes = &empty;
     }
-    std::unique_ptr<EVP_MD_CTX, ContextFree> context(EVP_MD_CTX_new());
-    const bool valid = context && EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, key.get()) == 1 &&
-                       EVP_DigestVerify(context.get(), reinterpret_cast<const unsigned char*>(signature.constData()),
-                                        size_t(signature.size()), bytes, size_t(size)) == 1;
-    if (!valid)
+    if (!verifyWith(key.get(), signature, bytes, size_t(size)))
         return std::unexpected(refused + QStringLiteral("the file was changed or is incomplete."));
     return {};
 }

@@ -14,6 +14,13 @@ QByteArray UpdatePublicKey();
 // Tests trust a key of their own; an empty text puts the built-in key back.
 void SetUpdatePublicKey(const QByteArray& pem);
 
+// A usable key is built in (or set by a test). Without one nothing can be installed, so nothing
+// is offered either.
+bool HasUpdateKey();
+
+// A signature of bytes held in memory (the update manifest).
+bool VerifySignedBytes(const QByteArray& message, const QByteArray& signature, const QByteArray& publicKeyPem);
+
 // The error text says what is wrong in words a user can pass on; it names the archive by
 // shownName (the published name), or by the file's own name when that is empty.
 std::expected<void, QString> VerifySignature(const QString& file, const QByteArray& signature,

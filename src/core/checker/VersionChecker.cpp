@@ -5,8 +5,10 @@
 #include "SignedArchive.h"
 #include "StagedArchive.h"
 #include "TVersionInfo.h"
+#include "UpdateSignature.h"
 #include "VersionList.h"
 
+#include "app/AppState.h"
 #include "shared/ProgramRunner.h"
 #include "shared/Prompter.h"
 #include "shared/Updating.h"
@@ -73,7 +75,7 @@ QString VersionChecker::settingsPath() {
            QStringLiteral("/HalvVersion/HalvVersion.ini");
 }
 
-void VersionChecker::start(const QStringList& arguments) {
+void VersionChecker::start(const QStringList& arguments, ListFetch fetch) {
     m_argument = arguments.value(0);
     // "HalvornPricing Beta" typed as two words means the same as "HalvornPricingBeta".
     if (arguments.value(1) == QLatin1String("Beta"))
@@ -82,7 +84,8 @@ void VersionChecker::start(const QStringList& arguments) {
     m_beta = false;
     m_commandLine = false;
     readSettings();
-    fetchVersionList();
+    if (fetch == ListFetch::Now)
+        fetchVersionList();
 }
 
 void VersionChecker::readSettings() {
@@ -90,7 +93,8 @@ void VersionChecker::readSettings() {
     settings.beginGroup(QStringLiteral("Settings"));
     m_key = settings.value(QStringLiteral("App"), QStringLiteral("Sprindle")).toString();
     for (CheckerApp& app : m_apps)
-        app.exePath = settings.value(app.key + QStringLiteral("_EXE"), DefaultExecutablePath(app.key)).toString();
+        app.exePath =
+            settings.value(app.key + QStringLiteral("_EXE"), DefaultExecutablePath(app.key, m_env.folder)).toString();
     m_hosts.primary = UpdateBaseAddress(settings.value(QStringLiteral("UpdateHost"), DefaultUpdateHost()).toString());
     m_hosts.fallback =
         UpdateBaseAddress(settings.value(QStringLiteral("UpdateHost2"), DefaultUpdateHost2()).toString());
@@ -115,18 +119,30 @@ QString VersionChecker::versionListUrl() const {
     return UpdateFileUrl(m_location, QStringLiteral("Versions.txt")).toString();
 }
 
+QString VersionChecker::listFolder() const {
+    // The list lies beside the checker; an installed copy (or one in a folder the user cannot
+    // write) keeps it in the user's cache folder.
+    if (!IsPackageFolder(m_env.folder) && QFileInfo(m_env.folder).isWritable())
+        return m_env.folder;
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QLatin1Char('/');
+    QDir().mkpath(folder);
+    return folder;
+}
+
 void VersionChecker::fetchVersionList() {
-    // The list lies beside the checker; an installed copy that cannot write there keeps it in
-    // the user's cache folder.
-    QString folder = m_env.folder;
-    if (!QFileInfo(folder).isWritable()) {
-        folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QLatin1Char('/');
-        QDir().mkpath(folder);
-    }
-    const QString listPath = folder + QStringLiteral("Versions.ini");
+    const QString listPath = listFolder() + QStringLiteral("Versions.ini");
     const QUrl url = UpdateFileUrl(m_location, QStringLiteral("Versions.txt"));
-    m_listRead = url.isValid() && DownloadFile(url, listPath) && IsVersionList(listPath);
-    const VersionList list = VersionList::read(listPath);
+    DownloadOptions options;
+    options.maxBytes = VersionList::MaxBytes;
+    // A failed download leaves no list, so nothing of an earlier or a cut one is read.
+    m_listRead = url.isValid() && DownloadWithProgress(url, listPath, options).ok && IsVersionList(listPath);
+    // No list at the update location (an error page): the fallback location may have it.
+    if (!m_listRead && !UpdatingAbortRequested() && m_location == m_hosts.primary && !m_hosts.fallback.isEmpty()) {
+        const QUrl fallback = UpdateFileUrl(m_hosts.fallback, QStringLiteral("Versions.txt"));
+        m_listRead =
+            fallback.isValid() && DownloadWithProgress(fallback, listPath, options).ok && IsVersionList(listPath);
+    }
+    const VersionList list = m_listRead ? VersionList::read(listPath) : VersionList();
     for (CheckerApp& app : m_apps) {
         app.official = list.number(app.key);
         app.beta = list.number(app.key + QStringLiteral("Beta"));
@@ -226,6 +242,9 @@ bool VersionChecker::selfUpdateCheck() {
         return false;
     }
     const qint64 published = m_apps.at(CheckerRow::Checker).official;
+    // An installed checker is updated with its package; without a key nothing can be installed.
+    if (IsPackageFolder(m_env.folder) || !HasUpdateKey())
+        return false;
     if (VersionToInt(m_env.ownVersion) >= published) {
         if (QFileInfo::exists(updater))
             DeleteFileQuietly(updater);
@@ -241,7 +260,8 @@ bool VersionChecker::selfUpdateCheck() {
     row().exePath = updater;
     DeleteFileQuietly(updater);
     m_archiveName = QStringLiteral("HalvVersion.zip");
-    if (downloadAndInstall(m_archiveName, m_env.folder) && QFileInfo::exists(updater)) {
+    const ManifestExpectation expected{ProgramFile::Checker, m_archiveName, published, VersionToInt(m_env.ownVersion)};
+    if (downloadAndInstall(expected, m_env.folder) && QFileInfo::exists(updater)) {
         QCoreApplication::processEvents();
         QThread::msleep(250);
         if (RunProgram(updater, {}))
@@ -260,7 +280,12 @@ bool VersionChecker::update() {
         return false;
     m_archiveName = app.key + (m_beta ? QStringLiteral("Beta") : QString()) + QStringLiteral(".zip");
     const QString folder = QFileInfo(program).absolutePath() + QLatin1Char('/');
-    if (!downloadAndInstall(m_archiveName, folder))
+    const qint64 published = m_beta ? app.beta : app.official;
+    if (!mayInstallInto(folder, published))
+        return false;
+    const TVersionInfo info(program);
+    const qint64 installed = info.error().isEmpty() ? VersionToInt(ShortProgramVersion(info.item(3))) : 0;
+    if (!downloadAndInstall({app.key, m_archiveName, published, installed}, folder))
         return false;
     // Every program folder gets a checker, so the program can hand its next update over.
     const QString ownChecker = m_env.folder + ProgramFile::Checker;
@@ -281,21 +306,63 @@ QString VersionChecker::restartPath() const {
     return m_knownKey ? m_env.folder + m_key : QString();
 }
 
-bool VersionChecker::downloadArchive(const QString& archiveName, const QString& localFile, QString& source) {
+bool VersionChecker::mayInstallInto(const QString& folder, qint64 published) {
+    const QString caption = QStringLiteral("Update refused");
+    if (!HasUpdateKey()) {
+        ShowMessageBox(QStringLiteral("This copy cannot install updates itself: no key to check them is built in.") +
+                           crlf + QStringLiteral("Updates come with the distributor's package."),
+                       caption, MessageStyle::IconWarning);
+        return false;
+    }
+    if (IsPackageFolder(folder)) {
+        ShowMessageBox(PackageUpdateText(QDir::toNativeSeparators(folder), published, m_hosts.webSite),
+                       QStringLiteral("Update"), MessageStyle::Ok);
+        return false;
+    }
+    if (!m_listRead || published < 1) {
+        ShowMessageBox(QStringLiteral("The version list could not be read, so no update can be checked.") + crlf +
+                           QStringLiteral("Nothing was installed."),
+                       caption, MessageStyle::IconWarning);
+        return false;
+    }
+    return true;
+}
+
+std::optional<UpdateManifest> VersionChecker::fetchManifest(const ManifestExpectation& expected, const QString& folder,
+                                                            QString& source) {
     source = m_location;
-    const QUrl url = UpdateFileUrl(m_location, archiveName);
+    auto manifest = FetchVerifiedManifest(UpdateFileUrl(source, expected.archive), folder, expected);
+    if (!manifest && !UpdatingAbortRequested() && m_location == m_hosts.primary && !m_hosts.fallback.isEmpty()) {
+        const QString refused = manifest.error();
+        source = m_hosts.fallback;
+        manifest = FetchVerifiedManifest(UpdateFileUrl(source, expected.archive), folder, expected);
+        // Nothing at the fallback: the primary's reason stands.
+        if (!manifest && manifest.error().isEmpty() && !UpdatingAbortRequested())
+            manifest = std::unexpected(refused);
+    }
+    if (manifest)
+        return *manifest;
+    if (!manifest.error().isEmpty())
+        ShowMessageBox(manifest.error() + crlf + QStringLiteral("Nothing was installed."),
+                       QStringLiteral("Update refused"), MessageStyle::IconWarning);
+    return std::nullopt;
+}
+
+bool VersionChecker::downloadArchive(const UpdateManifest& manifest, const QString& localFile, QString& source) {
+    const QUrl url = UpdateFileUrl(source, manifest.archive);
     if (!url.isValid())
         return false;
-    const qint64 length = RemoteFileSize(url);
     DownloadOptions options;
-    options.expectedSize = length;
+    // The manifest announces the size: the progress follows it and nothing longer is taken.
+    options.expectedSize = manifest.size;
+    options.maxBytes = manifest.size;
     options.progress = [this](int percent) { m_view->setProgress(percent); };
     DownloadResult result = DownloadWithProgress(url, localFile, options);
-    if (result.ok && QFileInfo(localFile).size() < smallestArchive && m_location == m_hosts.primary &&
+    if (result.ok && QFileInfo(localFile).size() < smallestArchive && source == m_hosts.primary &&
         !m_hosts.fallback.isEmpty()) {
         source = m_hosts.fallback;
         options.dataArrived = [this] { m_view->setStatus(3, QString(), false); };
-        result = DownloadWithProgress(UpdateFileUrl(source, archiveName), localFile, options);
+        result = DownloadWithProgress(UpdateFileUrl(source, manifest.archive), localFile, options);
     }
     m_view->setProgress(100);
     if (result.aborted)
@@ -315,7 +382,7 @@ bool VersionChecker::downloadArchive(const QString& archiveName, const QString& 
     return true;
 }
 
-bool VersionChecker::downloadAndInstall(const QString& archiveName, const QString& targetFolder) {
+bool VersionChecker::downloadAndInstall(const ManifestExpectation& expected, const QString& targetFolder) {
     const QString folder = targetFolder.endsWith(QLatin1Char('/')) ? targetFolder : targetFolder + QLatin1Char('/');
     if (!QFileInfo(folder).isDir() || !QFileInfo(folder).isWritable()) {
         ShowMessageBox(QStringLiteral("Cannot write to the folder ") + QDir::toNativeSeparators(folder) + crlf +
@@ -329,9 +396,9 @@ bool VersionChecker::downloadAndInstall(const QString& archiveName, const QStrin
     m_view->setProgress(0);
     m_view->showProgress(true);
     m_view->showAbort(true);
-    SetUpdatingAbortRequested(false);
     QString source;
-    const bool downloaded = downloadArchive(archiveName, localFile, source);
+    const std::optional<UpdateManifest> manifest = fetchManifest(expected, folder, source);
+    const bool downloaded = manifest && downloadArchive(*manifest, localFile, source);
     m_view->setControlsEnabled(true);
     m_view->setStatus(2, QString(), false);
     m_view->showProgress(false);
@@ -346,11 +413,11 @@ bool VersionChecker::downloadAndInstall(const QString& archiveName, const QStrin
         ShowMessageBox(text + crlf + QStringLiteral("Nothing was installed."), caption, MessageStyle::IconWarning);
         return false;
     };
-    if (const auto verified = FetchAndVerifySignature(UpdateFileUrl(source, archiveName), localFile); !verified)
-        return refuse(verified.error(), QStringLiteral("Update refused"));
+    if (const auto matches = CheckArchiveAgainstManifest(localFile, *manifest); !matches)
+        return refuse(matches.error(), QStringLiteral("Update refused"));
     m_view->setStatus(2, QStringLiteral("Extracting files"), true);
     m_view->setStatus(2, QStringLiteral("Extracting from file . ."), true);
-    auto staged = StagedArchive::unpack(localFile, folder, {}, archiveName);
+    auto staged = StagedArchive::unpack(localFile, folder, {}, expected.archive);
     if (!staged)
         return refuse(staged.error(), QStringLiteral("Update refused"));
     DeleteFileQuietly(localFile);

@@ -2,9 +2,12 @@
 
 #include "CheckerApps.h"
 #include "UpdateHosts.h"
+#include "UpdateManifest.h"
 
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 // What the checker's window shows while an update runs. The defaults do nothing, so the command
 // line can run the same logic without a window.
@@ -48,8 +51,12 @@ public:
 
     explicit VersionChecker(Environment environment, CheckerView* view = nullptr);
 
-    // Window creation: the table, the settings, and the version list from the update location.
-    void start(const QStringList& arguments);
+    enum class ListFetch { Now, Later };
+    // Window creation: the table, the settings, and (unless Later) the version list from the
+    // update location. The window fetches the list once it is shown, so Abort can be pressed.
+    void start(const QStringList& arguments, ListFetch fetch = ListFetch::Now);
+    // Downloads the version list (capped, under a temporary name) and reads the published versions.
+    void fetchVersionList();
     // Window showing: the argument switches command-line mode and beta, and picks the row.
     void show();
 
@@ -84,12 +91,19 @@ public:
 
 private:
     void readSettings();
-    void fetchVersionList();
+    QString listFolder() const;
     QString resolveLauncher(const QString& path);
-    bool downloadAndInstall(const QString& archiveName, const QString& targetFolder);
-    // Downloads the archive (with the small-answer retry at the fallback); the location that
-    // answered is returned in source. False on failure or abort.
-    bool downloadArchive(const QString& archiveName, const QString& localFile, QString& source);
+    // Refuses (with a message) what cannot be installed into folder: no key, no version list, or
+    // a folder the package manager owns.
+    bool mayInstallInto(const QString& folder, qint64 published);
+    bool downloadAndInstall(const ManifestExpectation& expected, const QString& targetFolder);
+    // The signed manifest, from the update location or else the fallback; source is where it
+    // came from. Shows why it was refused.
+    std::optional<UpdateManifest> fetchManifest(const ManifestExpectation& expected, const QString& folder,
+                                                QString& source);
+    // Downloads the archive the manifest names (with the small-answer retry at the fallback);
+    // false on failure or abort.
+    bool downloadArchive(const UpdateManifest& manifest, const QString& localFile, QString& source);
     CheckerApp& row() { return m_apps[m_row]; }
 
     Environment m_env;

@@ -5,6 +5,8 @@
 
 namespace {
 
+const QByteArray byteOrderMark = QByteArrayLiteral("\xEF\xBB\xBF");
+
 QByteArray firstLine(const QByteArray& text) {
     qsizetype end = text.indexOf('\n');
     QByteArray line = end < 0 ? text : text.left(end);
@@ -18,8 +20,8 @@ QByteArray firstLine(const QByteArray& text) {
 bool VersionList::FirstLineIsVersionList(const QByteArray& text) {
     QByteArray line = firstLine(text);
     // A list saved by a Windows editor may start with a byte-order mark.
-    if (line.startsWith("\xEF\xBB\xBF"))
-        line.remove(0, 3);
+    if (line.startsWith(byteOrderMark))
+        line.remove(0, byteOrderMark.size());
     return !line.isEmpty() && QByteArrayLiteral("[Version][ZipVersion]").contains(line);
 }
 
@@ -28,7 +30,9 @@ VersionList VersionList::parse(const QByteArray& text) {
     if (text.size() > MaxBytes)
         return list;
     bool inZipVersion = false;
-    for (QByteArray line : text.split('\n')) {
+    // The mark the list test accepts is read past here too, or its first section would be lost.
+    const QByteArray body = text.startsWith(byteOrderMark) ? text.mid(byteOrderMark.size()) : text;
+    for (QByteArray line : body.split('\n')) {
         line = line.trimmed();
         if (line.isEmpty() || line.startsWith(';') || line.startsWith('#'))
             continue;

@@ -238,9 +238,19 @@ std::expected<SpreadsheetSheet, QString> DecodeXlsResult(const QString& path, co
     return unreadable();
 }
 
+QString XlsReaderPath() {
+    // Beside the program in a build; an installed copy keeps the helper in libexec/halvorn-pricing.
+    const QDir programs(QCoreApplication::applicationDirPath());
+    const QString beside = programs.filePath(QLatin1String(kXlsReaderProgram));
+    if (QFileInfo(beside).isExecutable())
+        return beside;
+    const QString installed = QDir::cleanPath(
+        programs.filePath(QStringLiteral("../libexec/halvorn-pricing/") + QLatin1String(kXlsReaderProgram)));
+    return QFileInfo(installed).isExecutable() ? installed : beside;
+}
+
 std::expected<SpreadsheetSheet, QString> ReadXls(const QString& path) {
-    return ReadXlsWith(QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(kXlsReaderProgram),
-                       path);
+    return ReadXlsWith(XlsReaderPath(), path);
 }
 
 std::expected<SpreadsheetSheet, QString> ReadXlsWith(const QString& reader, const QString& path) {

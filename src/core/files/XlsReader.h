@@ -16,6 +16,8 @@
 std::expected<SpreadsheetSheet, QString> ReadXls(const QString& path);
 
 inline constexpr char kXlsReaderProgram[] = "halvorn-xls-reader";
+// Where the helper is: beside the program, else (an installed copy) in ../libexec/halvorn-pricing/.
+QString XlsReaderPath();
 // The same with the given reader program, which is run with the file's path.
 std::expected<SpreadsheetSheet, QString> ReadXlsWith(const QString& reader, const QString& path);
 // Far more than FreeXL takes for the largest sheet within the limits; a reader that has not finished by then is

@@ -13,12 +13,53 @@
 #include "view/StartFileActions.h"
 #include "view/TfrmPriceView.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr char usage[] = R"(Usage: HalvornPricing [BOOK.prb | ORDER.qpo]
+
+The price book program of Halvorn Fire & Fabrication: open a customer price book, find parts,
+enter quantities and make purchase orders; print and export the book. With "Admin.xxx" beside
+the program (or in the data folder of an installed copy) it runs in administrator mode.
+
+Arguments:
+  BOOK.prb           open this price book
+  ORDER.qpo          add the quantities of this purchase order to the book that opens, after
+                     a question
+  --help             show this text
+  --version          show the program version
+)";
+
+// --help and --version answer without a window (and without a display).
+bool answerWithoutWindow(int argc, char* argv[], int& status) {
+    if (argc != 2)
+        return false;
+    if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
+        std::fputs(usage, stdout);
+        status = 0;
+        return true;
+    }
+    if (std::strcmp(argv[1], "--version") == 0) {
+        QCoreApplication application(argc, argv);
+        std::printf("Halvorn Pricing %s\n", qPrintable(ReadProgramVersion()));
+        status = 0;
+        return true;
+    }
+    return false;
+}
+
+} // namespace
 
 int main(int argc, char* argv[]) {
+    if (int status = 0; answerWithoutWindow(argc, argv, status))
+        return status;
     GuardedApplication application(argc, argv);
     InstallCrashHandlers();
     ConnectEngineToProgram(WindowCacheKiB);

@@ -121,8 +121,9 @@ TfrmHalvVersion::TfrmHalvVersion(const VersionChecker::Environment& environment,
     connect(m_close, &QPushButton::clicked, this, &QWidget::close);
     connect(m_abort, &QPushButton::clicked, this, [] { SetUpdatingAbortRequested(true); });
 
-    // Creation: the table, the settings and the version list.
-    m_checker.start(arguments);
+    // Creation: the table and the settings. The version list is read once the window is shown,
+    // with Abort, so a slow server cannot keep the window from appearing.
+    m_checker.start(arguments, VersionChecker::ListFetch::Later);
     for (int row = 0; row < CheckerRow::Offered; ++row)
         m_apps->addItem(m_checker.apps().at(row).key);
 }
@@ -148,12 +149,25 @@ void TfrmHalvVersion::formShow() {
         m_website->hide();
         m_close->hide();
         m_update->hide();
-        QMetaObject::invokeMethod(this, "UnattendedUpdate", Qt::QueuedConnection);
     }
     m_apps->setCurrentIndex(m_checker.selectedRow());
     m_beta->setChecked(m_checker.beta());
     refresh();
-    if (!m_checker.commandLineMode())
+    QTimer::singleShot(0, this, &TfrmHalvVersion::readVersionList);
+}
+
+void TfrmHalvVersion::readVersionList() {
+    setControlsEnabled(false);
+    setStatus(2, QStringLiteral("Reading the version list . ."), true);
+    showAbort(true);
+    m_checker.fetchVersionList();
+    showAbort(false);
+    setStatus(2, QString(), false);
+    setControlsEnabled(true);
+    refresh();
+    if (m_checker.commandLineMode())
+        QMetaObject::invokeMethod(this, "UnattendedUpdate", Qt::QueuedConnection);
+    else
         QTimer::singleShot(0, this, &TfrmHalvVersion::selfUpdateCheck);
 }
 

@@ -43,6 +43,7 @@ protected:
 private:
     void formShow();
     void refresh();
+    void readVersionList();
     void selfUpdateCheck();
     void cboAppChange(int index);
     void chkBetaClick(bool checked);

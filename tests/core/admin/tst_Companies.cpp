@@ -251,9 +251,11 @@ private Q_SLOTS:
         const auto result =
             UpgradeCompanyDatabase(db, {program, data}, CompanyUpgradeDefaultsFromSettings(), DatabasePassword());
         QCOMPARE(result, CompanyUpgradeResult::Upgraded);
-        QVERIFY(!QFile::exists(program + QStringLiteral("xprbcomp.MDB")));
-        QCOMPARE(QDir(data).entryList(QDir::Files | QDir::Hidden, QDir::Name),
-                 (QStringList{QStringLiteral("PrbComp.mdb"), OldCompanyDatabaseName}));
+        // The template stays where it was installed; a note says the companies follow it.
+        QVERIFY(QFile::exists(program + QStringLiteral("xprbcomp.MDB")));
+        QCOMPARE(
+            QDir(data).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+            (QStringList{QStringLiteral("PrbComp.mdb"), OldCompanyDatabaseName, QStringLiteral("XPrbComp.applied")}));
         // The list is open on the new file with every company.
         QCOMPARE(db.adsCompany.recordCount(), 3);
         QCOMPARE(Rows(db.aconCompany, QStringLiteral("Company || '|' || PentracCustomerID || '|' || FilePrefix || '|' "

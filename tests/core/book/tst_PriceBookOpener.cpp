@@ -107,7 +107,8 @@ private Q_SLOTS:
         opener.DefineDB();
 
         QVERIFY(QFile::exists(App().dataFolder + QStringLiteral("PrbComp.mdb")));
-        QVERIFY(!QFile::exists(env.programFolder() + QStringLiteral("XPrbComp.mdb")));
+        // The template the build or the package installed stays.
+        QVERIFY(QFile::exists(env.programFolder() + QStringLiteral("XPrbComp.mdb")));
         QVERIFY(QFile::exists(App().dataFolder + QStringLiteral("Groups.mdb")));
         QVERIFY(dbmod.aconParts.isOpen());
         QVERIFY(dbmod.adsCompany.isOpen());

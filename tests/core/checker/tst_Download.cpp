@@ -4,6 +4,7 @@
 #include "checker/Download.h"
 #include "shared/Updating.h"
 
+#include <QElapsedTimer>
 #include <QSslConfiguration>
 #include <QTest>
 
@@ -98,6 +99,50 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(target));
     }
 
+    // Every download is capped and has a deadline: a server cannot fill the disk or keep the
+    // program waiting by sending slowly.
+    void limitsEndHostileAnswers_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<qint64>("maxBytes");
+        QTest::addColumn<bool>("tooLarge");
+        QTest::addColumn<bool>("timedOut");
+        QTest::newRow("endless list") << QStringLiteral("/endless/Versions.txt") << qint64(256 * 1024) << true << false;
+        QTest::newRow("announced too long") << QStringLiteral("/HalvornPricing.zip") << qint64(1000) << true << false;
+        QTest::newRow("trickling") << QStringLiteral("/trickle/HalvornPricing.zip") << qint64(0) << false << true;
+    }
+    void limitsEndHostileAnswers() {
+        QFETCH(QString, path);
+        QFETCH(qint64, maxBytes);
+        QFETCH(bool, tooLarge);
+        QFETCH(bool, timedOut);
+        TestEnvironment env;
+        const QString target = env.root() + QStringLiteral("Download.zip");
+        SetDownloadDeadlineSeconds(3);
+        DownloadOptions options;
+        options.maxBytes = maxBytes;
+        QElapsedTimer clock;
+        clock.start();
+        const DownloadResult result = DownloadWithProgress(QUrl(m_server.base() + path), target, options);
+        SetDownloadDeadlineSeconds(120);
+        QVERIFY(!result.ok);
+        QCOMPARE(result.tooLarge, tooLarge);
+        QCOMPARE(result.timedOut, timedOut);
+        QVERIFY(maxBytes == 0 || result.bytes <= maxBytes);
+        QVERIFY(clock.elapsed() < 15000);
+        QVERIFY(!QFileInfo::exists(target));
+    }
+
+    void anAbortEndsOnlyItsOwnDownload() {
+        TestEnvironment env;
+        // "Abort" was pressed in an earlier download; the next one starts afresh.
+        SetUpdatingAbortRequested(true);
+        const QString target = env.root() + QStringLiteral("Download.zip");
+        const DownloadResult result =
+            DownloadWithProgress(QUrl(m_server.base() + QStringLiteral("/HalvornPricing.zip")), target);
+        QVERIFY2(result.ok, qPrintable(result.error));
+        QCOMPARE(FileBytes(target), m_payload);
+    }
+
     void unreachableServerAsksOnceForAProxyAndRemembersOneThatWorks() {
         TestEnvironment env;
         ResetProxyQuestion();
@@ -184,6 +229,23 @@ private Q_SLOTS:
         QCOMPARE(ParseProxyAddress(text, parsedHost, parsedPort), usable);
         QCOMPARE(parsedHost, host);
         QCOMPARE(int(parsedPort), port);
+    }
+
+    // Last: once the program is told to quit, no event loop of this process runs again.
+    void quittingPartWayKeepsNothing() {
+        TestEnvironment env;
+        const QString target = env.root() + QStringLiteral("Halvorn.ini");
+        env.writeFile(target, "[ZipVersion]\r\nHalvornPricing=20300\r\n");
+        DownloadOptions options;
+        options.received = [](qint64) { QCoreApplication::exit(0); };
+        const DownloadResult result = DownloadWithProgress(
+            QUrl(m_server.base(QStringLiteral("/slow")) + QStringLiteral("/HalvornPricing.zip")), target, options);
+        QVERIFY(!result.ok);
+        QVERIFY(result.aborted);
+        // Neither a cut file nor the earlier one under the target's name.
+        QVERIFY(!QFileInfo::exists(target));
+        QCOMPARE(QDir(env.root()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("Halvorn")),
+                 QStringList());
     }
 
 private:

@@ -241,6 +241,62 @@ private Q_SLOTS:
         QCOMPARE(QDir(App().programFolder).entryList(QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
     }
 
+    void withoutAKeyNothingIsOffered() {
+        // A build without an update key: the newer version is named, nothing is fetched or run.
+        App().admin = true;
+        writeMaterialDatabase(App().matlPath, 1905);
+        publish(QStringLiteral("primary/Versions.txt"),
+                "[ZipVersion]\r\nHalvornPricing=20300\r\nSprindleData=1906\r\n");
+        publishMaterialArchive(1906, QStringLiteral("signed"));
+        writeChecker(QStringLiteral("echo ran > \"$(dirname \"$0\")/started.txt\""));
+        SetUpdatePublicKey("no key");
+        m_env->prompter().script({QStringLiteral("no")});
+        RecordingHost host;
+        PriceBookUpdateCheck(App(), host, PriceBookUpdateHosts()).run();
+        SetUpdatePublicKey(m_keys.publicPem);
+        QCOMPARE(m_env->prompter().captions(), (QStringList{QStringLiteral("Update from Version 2.2.2"),
+                                                            QStringLiteral("Update needed from Material table 1905")}));
+        QCOMPARE(m_env->prompter().texts().first(),
+                 QStringLiteral("Version 2.3.0 is available.") + crlf +
+                     QStringLiteral("This copy cannot install updates itself; updates come with the distributor's "
+                                    "package."));
+        QCOMPARE(host.closed, 0);
+        QCOMPARE(ReadMaterialVersion(App().matlPath), 1905);
+        QCOMPARE(getRequests(), QStringList{QStringLiteral("/primary/Versions.txt")});
+        QVERIFY(!QFileInfo::exists(App().programFolder + QStringLiteral("started.txt")));
+    }
+
+    void anInstalledCopyLeavesItsFolderAlone() {
+        // The programs in <prefix>/bin with their templates in <prefix>/share/halvorn-pricing: the
+        // list goes to the user's data folder, the program update to the package, and the
+        // material database (a data file of the user's) is still updated.
+        const QString prefix = m_env->root() + QStringLiteral("usr/");
+        m_env->writeFile(prefix + QStringLiteral("share/halvorn-pricing/PrbInit.mdb"), "template");
+        m_env->writeFile(prefix + QStringLiteral("bin/HalvornPricing"), "program");
+        App().programFolder = prefix + QStringLiteral("bin/");
+        App().programFolderReadOnly = true;
+        App().userDataFolder = m_env->root() + QStringLiteral("home/");
+        App().dataFolder = App().userDataFolder;
+        App().matlPath = App().userDataFolder + QStringLiteral("Matl.mdb");
+        App().admin = true;
+        QDir().mkpath(App().userDataFolder);
+        writeMaterialDatabase(App().matlPath, 1905);
+        publish(QStringLiteral("primary/Versions.txt"),
+                "[ZipVersion]\r\nHalvornPricing=20300\r\nSprindleData=1906\r\n");
+        publishMaterialArchive(1906, QStringLiteral("signed"));
+        RecordingHost host;
+        PriceBookUpdateCheck(App(), host, PriceBookUpdateHosts()).run();
+        QCOMPARE(m_env->prompter().captions(), (QStringList{QStringLiteral("Update from Version 2.2.2")}));
+        QVERIFY(m_env->prompter().texts().first().startsWith(
+            QStringLiteral("Version 2.3.0 is available from the distributor's package.") + crlf +
+            QStringLiteral("The programs in ") + QDir::toNativeSeparators(App().programFolder)));
+        QCOMPARE(ReadMaterialVersion(App().matlPath), 1906);
+        QCOMPARE(host.closed, 0);
+        QVERIFY(QFileInfo::exists(App().userDataFolder + QStringLiteral("Halvorn.ini")));
+        QCOMPARE(QDir(App().programFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("HalvornPricing")});
+    }
+
     void aVersionEqualToTheListIsCurrent() {
         // 2 010 340 is how the list writes 2.1.3.40.
         App().admin = true;
@@ -325,7 +381,8 @@ private:
         QVERIFY(MakeZip(archive, {QStringLiteral("file:Matl.mdb=") + matl}));
         if (kind == QLatin1String("unsigned"))
             return;
-        QVERIFY(SignUpdate(m_keys, archive));
+        // The manifest always names the published version; "wrong version" differs only inside.
+        QVERIFY(SignUpdate(m_keys, archive, QStringLiteral("SprindleData"), 1906));
         if (kind == QLatin1String("tampered")) {
             QByteArray bytes = FileBytes(archive);
             bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 0x20);

@@ -22,7 +22,7 @@ private Q_SLOTS:
     void signatureCoversEveryByte() {
         TestEnvironment env;
         const QString archive = env.writeFile(QStringLiteral("HalvornPricing.zip"), QByteArray(50000, 'a'));
-        QVERIFY(SignUpdate(m_keys, archive));
+        QVERIFY(SignFile(m_keys, archive));
         const QString signature = archive + QStringLiteral(".sig");
         QCOMPARE(QFileInfo(signature).size(), 64);
         const QByteArray signed_ = FileBytes(signature);

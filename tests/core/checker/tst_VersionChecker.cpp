@@ -59,11 +59,20 @@ private Q_SLOTS:
         SetDownloadStallSeconds(5);
         // The published archives: official and beta of the price book program.
         m_newProgram = FakeProgram(m_root.filePath(QStringLiteral("src/HalvornPricing")), QStringLiteral("2.3.0.0"));
-        publishArchive(QStringLiteral("HalvornPricing.zip"), {QStringLiteral("file:HalvornPricing=") + m_newProgram,
-                                                              QStringLiteral("text:help/whatsnew.htm=<p>2.3</p>")});
+        publishArchive(QStringLiteral("HalvornPricing.zip"),
+                       {QStringLiteral("file:HalvornPricing=") + m_newProgram,
+                        QStringLiteral("text:help/whatsnew.htm=<p>2.3</p>")},
+                       20300);
         const QString beta =
             FakeProgram(m_root.filePath(QStringLiteral("src/beta/HalvornPricing")), QStringLiteral("2.3.1.0"));
-        publishArchive(QStringLiteral("HalvornPricingBeta.zip"), {QStringLiteral("file:HalvornPricing=") + beta});
+        // The signed archive the hostile ones are made from (zip files of the tests are the same
+        // bytes every time).
+        const QString sized = m_root.filePath(QStringLiteral("sized/HalvornPricing.zip"));
+        QDir().mkpath(QFileInfo(sized).absolutePath());
+        QVERIFY(MakeZip(sized, {QStringLiteral("file:HalvornPricing=") + m_newProgram}));
+        m_signedSize = QFileInfo(sized).size();
+        publishArchive(QStringLiteral("HalvornPricingBeta.zip"), {QStringLiteral("file:HalvornPricing=") + beta}, 20301,
+                       QStringLiteral("HalvornPricing"));
     }
     void cleanupTestCase() { SetUpdatePublicKey({}); }
 
@@ -113,8 +122,10 @@ private Q_SLOTS:
         QCOMPARE(view.controls, (QList<bool>{false, true}));
         QCOMPARE(view.statuses.first(), QStringLiteral("2:Downloading update file . ."));
         QVERIFY(m_env->prompter().asked().isEmpty());
-        QVERIFY(requests().contains(QStringLiteral("HEAD /HalvornPricing.zip")));
-        QVERIFY(requests().contains(QStringLiteral("GET /HalvornPricing.zip.sig")));
+        // The signed manifest comes first: it names the size the archive is taken at.
+        QCOMPARE(requests().mid(1, 3), (QStringList{QStringLiteral("GET /HalvornPricing.zip.manifest"),
+                                                    QStringLiteral("GET /HalvornPricing.zip.manifest.sig"),
+                                                    QStringLiteral("GET /HalvornPricing.zip")}));
 
         // Closing the window keeps the choice and the paths.
         checker.selectRow(4);
@@ -177,10 +188,11 @@ private Q_SLOTS:
         QVERIFY(checker.update());
         QCOMPARE(FileBytes(m_appFolder + QStringLiteral("HalvornPricing")), FileBytes(m_newProgram));
         const QStringList seen = requests();
-        QVERIFY(seen.contains(QStringLiteral("GET /tiny/HalvornPricing.zip")));
+        // The primary's small answers start with the manifest, so the fallback serves it all.
+        QVERIFY(seen.contains(QStringLiteral("GET /tiny/HalvornPricing.zip.manifest")));
         QVERIFY(seen.contains(QStringLiteral("GET /HalvornPricing.zip")));
-        // The signature comes from where the archive came from.
-        QVERIFY(seen.contains(QStringLiteral("GET /HalvornPricing.zip.sig")));
+        // The manifest came from the fallback too, the primary's answer being no manifest.
+        QVERIFY(seen.contains(QStringLiteral("GET /HalvornPricing.zip.manifest.sig")));
         QVERIFY(m_env->prompter().asked().isEmpty());
     }
 
@@ -192,20 +204,43 @@ private Q_SLOTS:
                                   << QStringLiteral("The update file HalvornPricing.zip is not signed.") + crlf +
                                          QStringLiteral("Nothing was installed.");
         QTest::newRow("tampered") << QStringLiteral("tampered") << QStringList{QStringLiteral("Update refused")}
-                                  << QStringLiteral("The signature of HalvornPricing.zip does not match: the file was "
-                                                    "changed or is incomplete.") +
+                                  << QStringLiteral("The update file HalvornPricing.zip was changed: its SHA-256 is "
+                                                    "not the one signed.") +
                                          crlf + QStringLiteral("Nothing was installed.");
         QTest::newRow("truncated") << QStringLiteral("truncated") << QStringList{QStringLiteral("Update refused")}
-                                   << QStringLiteral("The signature of HalvornPricing.zip does not match: the file "
-                                                     "was changed or is incomplete.") +
+                                   << QStringLiteral("The update file HalvornPricing.zip has %1 bytes instead of the "
+                                                     "%2 its manifest names.")
+                                              .arg(m_signedSize - 200)
+                                              .arg(m_signedSize) +
                                           crlf + QStringLiteral("Nothing was installed.");
+        QTest::newRow("longer than signed")
+            << QStringLiteral("longer") << QStringList{QStringLiteral("Download failed")}
+            << QStringLiteral("The server sent more than expected for HalvornPricing.zip.");
+        // An old signed release served where the list publishes 2.3.0.
+        QTest::newRow("downgrade") << QStringLiteral("downgrade") << QStringList{QStringLiteral("Update refused")}
+                                   << QStringLiteral("The update file HalvornPricing.zip holds version 2.1.0, but "
+                                                     "version 2.3.0 is published.") +
+                                          crlf + QStringLiteral("Nothing was installed.");
+        // The manifest of the earlier release beside the new archive.
+        QTest::newRow("replayed manifest")
+            << QStringLiteral("replayed") << QStringList{QStringLiteral("Update refused")}
+            << QStringLiteral("The update file HalvornPricing.zip holds version 2.2.0, but version 2.3.0 is "
+                              "published.") +
+                   crlf + QStringLiteral("Nothing was installed.");
+        // The signed material database archive served as the program's.
+        QTest::newRow("substitution") << QStringLiteral("substitution") << QStringList{QStringLiteral("Update refused")}
+                                      << QStringLiteral("The update file HalvornPricing.zip is signed for HalvMatl.zip "
+                                                        "of SprindleData, not for this program.") +
+                                             crlf + QStringLiteral("Nothing was installed.");
         QTest::newRow("signed zip-slip") << QStringLiteral("zip-slip") << QStringList{QStringLiteral("Update refused")}
                                          << QStringLiteral(
                                                 "The update file HalvornPricing.zip was refused: a path leading "
                                                 "outside: \"../../outside.txt\".") +
                                                 crlf + QStringLiteral("Nothing was installed.");
-        QTest::newRow("small everywhere") << QStringLiteral("small") << QStringList{QStringLiteral("Download failed")}
-                                          << QStringLiteral("FileSize too small (3000)");
+        // A page in the archive's place, with no manifest beside it.
+        QTest::newRow("small everywhere") << QStringLiteral("small") << QStringList{QStringLiteral("Update refused")}
+                                          << QStringLiteral("The update file HalvornPricing.zip is not signed.") +
+                                                 crlf + QStringLiteral("Nothing was installed.");
         QTest::newRow("not found") << QString() << QStringList() << QString();
     }
     void refusedDownloadsLeaveTheProgramAsItWas() {
@@ -243,7 +278,62 @@ private Q_SLOTS:
         QVERIFY(m_env->prompter().asked().isEmpty());
         QCOMPARE(FileBytes(m_appFolder + QStringLiteral("HalvornPricing")), before);
         QCOMPARE(entriesUnder(m_appFolder), QStringList{QStringLiteral("HalvornPricing")});
-        QVERIFY(!requests().join(QLatin1Char('\n')).contains(QLatin1String(".sig")));
+    }
+
+    void aRollBackOfTheListIsNoDowngrade() {
+        // The list and a signed older release agree, but the installed program is newer.
+        FakeProgram(m_appFolder + QStringLiteral("HalvornPricing"), QStringLiteral("2.2.0.0"));
+        publish(QStringLiteral("Versions.txt"), "[ZipVersion]\r\nHalvornPricing=20100\r\n");
+        publishHostile(QStringLiteral("Old.zip"), QStringLiteral("downgrade"));
+        const QByteArray before = FileBytes(m_appFolder + QStringLiteral("HalvornPricing"));
+        VersionChecker checker(environment());
+        checker.start({});
+        checker.show();
+        QVERIFY(!installArchive(checker, QStringLiteral("Old.zip")));
+        QCOMPARE(m_env->prompter().texts().value(0),
+                 QStringLiteral("The update file HalvornPricing.zip holds version 2.1.0, older than the installed "
+                                "2.2.0.") +
+                     crlf + QStringLiteral("Nothing was installed."));
+        QCOMPARE(FileBytes(m_appFolder + QStringLiteral("HalvornPricing")), before);
+    }
+
+    void withoutAKeyNothingIsFetched() {
+        SetUpdatePublicKey("no key");
+        VersionChecker checker(environment());
+        checker.start({});
+        checker.show();
+        const bool installed = checker.update();
+        SetUpdatePublicKey(m_keys.publicPem);
+        QVERIFY(!installed);
+        QCOMPARE(m_env->prompter().captions(), QStringList{QStringLiteral("Update refused")});
+        QVERIFY(!requests().join(QLatin1Char('\n')).contains(QLatin1String(".zip")));
+    }
+
+    void packagedProgramsAreLeftToTheirPackage() {
+        // An installed copy: the programs in bin/, their files in share/halvorn-pricing/.
+        const QString prefix = m_env->root() + QStringLiteral("usr/");
+        m_env->writeFile(prefix + QStringLiteral("share/halvorn-pricing/PrbInit.mdb"), "template");
+        const QString program = FakeProgram(prefix + QStringLiteral("bin/HalvornPricing"), QStringLiteral("2.0.0.0"));
+        FakeProgram(prefix + QStringLiteral("bin/HalvVersion"), QStringLiteral("2.2.2.0"));
+        // No path remembered: the checker finds the program beside itself.
+        QSettings(VersionChecker::settingsPath(), QSettings::IniFormat)
+            .remove(QStringLiteral("Settings/HalvornPricing_EXE"));
+        VersionChecker checker(
+            {prefix + QStringLiteral("bin/"), QStringLiteral("HalvVersion"), QStringLiteral("2.2.2")});
+        checker.start({});
+        checker.show();
+        QVERIFY(checker.versionListRead());
+        QCOMPARE(checker.display().exePath, program);
+        QCOMPARE(checker.display().publishedVersion, QStringLiteral("2.3.0"));
+        QVERIFY(!checker.update());
+        QCOMPARE(m_env->prompter().captions(), QStringList{QStringLiteral("Update")});
+        QVERIFY(m_env->prompter().texts().value(0).startsWith(
+            QStringLiteral("Version 2.3.0 is available from the distributor's package.")));
+        QVERIFY(!checker.selfUpdateCheck());
+        // Nothing was fetched but the list, and nothing was written beside the programs.
+        QVERIFY(!requests().join(QLatin1Char('\n')).contains(QLatin1String(".zip")));
+        QCOMPARE(entriesUnder(prefix + QStringLiteral("bin/")),
+                 (QStringList{QStringLiteral("HalvVersion"), QStringLiteral("HalvornPricing")}));
     }
 
     void selfUpdateRunsThroughTheUpdaterCopy() {
@@ -259,7 +349,8 @@ private Q_SLOTS:
         script.write(QByteArray("#!/bin/sh\necho started > \"$(dirname \"$0\")/updater-ran.txt\"\nexit 0\n") + padding);
         script.close();
         QFile::setPermissions(updaterSource, QFile::permissions(updaterSource) | QFileDevice::ExeOwner);
-        publishArchive(QStringLiteral("HalvVersion.zip"), {QStringLiteral("file:halvversionupd=") + updaterSource});
+        publishArchive(QStringLiteral("HalvVersion.zip"), {QStringLiteral("file:halvversionupd=") + updaterSource},
+                       20300, QStringLiteral("HalvVersion"));
 
         m_env->prompter().script({QStringLiteral("no"), QStringLiteral("yes")});
         VersionChecker declined(environment());
@@ -310,7 +401,8 @@ private Q_SLOTS:
         m_env->writeFile(menuEntry, "[Desktop Entry]\nExec=old\n");
         publishArchive(QStringLiteral("Sprindle.zip"),
                        {QStringLiteral("file:Sprindle=") +
-                        FakeProgram(m_root.filePath(QStringLiteral("src/Sprindle")), QStringLiteral("5.0.0.0"))});
+                        FakeProgram(m_root.filePath(QStringLiteral("src/Sprindle")), QStringLiteral("5.0.0.0"))},
+                       50000, QStringLiteral("Sprindle"));
         VersionChecker checker(environment());
         checker.start({});
         checker.show();
@@ -409,34 +501,74 @@ private:
         file.write(content);
     }
 
-    void publishArchive(const QString& name, const QStringList& entries) {
+    // An archive with its signed manifest; the program is the archive's name unless given.
+    void publishArchive(const QString& name, const QStringList& entries, qint64 version,
+                        const QString& program = QString()) {
         QVERIFY(MakeZip(m_www + name, entries));
-        QVERIFY(SignUpdate(m_keys, m_www + name));
+        QVERIFY(SignUpdate(m_keys, m_www + name, program.isEmpty() ? QFileInfo(name).completeBaseName() : program,
+                           version));
+    }
+
+    // Makes a signed archive of the program named HalvornPricing.zip in a scratch folder and
+    // publishes it, its manifest and signature under name.
+    void publishSigned(const QString& name, const QStringList& entries, const QString& program, qint64 version,
+                       const QString& signedName = QStringLiteral("HalvornPricing.zip")) {
+        const QString scratch = m_root.filePath(QStringLiteral("scratch/"));
+        QDir(scratch).removeRecursively();
+        QDir().mkpath(scratch);
+        QVERIFY(MakeZip(scratch + signedName, entries));
+        QVERIFY(SignUpdate(m_keys, scratch + signedName, program, version));
+        for (const QString& suffix : {QString(), QStringLiteral(".manifest"), QStringLiteral(".manifest.sig")}) {
+            QFile::remove(m_www + name + suffix);
+            QVERIFY(QFile::rename(scratch + signedName + suffix, m_www + name + suffix));
+        }
     }
 
     // The kinds of bad archive a server could hand out, under the given name.
     void publishHostile(const QString& name, const QString& kind) {
         const QString path = m_www + name;
-        QFile::remove(path);
-        QFile::remove(path + QStringLiteral(".sig"));
+        for (const QString& suffix : {QString(), QStringLiteral(".manifest"), QStringLiteral(".manifest.sig")})
+            QFile::remove(path + suffix);
         if (kind.isEmpty())
             return;
         if (kind == QLatin1String("small")) {
             publish(name, QByteArray(3000, 'x'));
             return;
         }
-        QStringList entries{QStringLiteral("file:HalvornPricing=") + m_newProgram};
+        const QString program = QStringLiteral("file:HalvornPricing=") + m_newProgram;
+        if (kind == QLatin1String("downgrade")) {
+            const QString old =
+                FakeProgram(m_root.filePath(QStringLiteral("src/old/HalvornPricing")), QStringLiteral("2.1.0.0"));
+            publishSigned(name, {QStringLiteral("file:HalvornPricing=") + old}, QStringLiteral("HalvornPricing"),
+                          20100);
+            return;
+        }
+        if (kind == QLatin1String("substitution")) {
+            publishSigned(name, {QStringLiteral("zeros:Matl.mdb=20000")}, QStringLiteral("SprindleData"), 1906,
+                          QStringLiteral("HalvMatl.zip"));
+            return;
+        }
+        if (kind == QLatin1String("replayed")) {
+            // The earlier release's manifest, then the new archive in its place.
+            publishSigned(name, {program}, QStringLiteral("HalvornPricing"), 20200);
+            QVERIFY(MakeZip(path, {program, QStringLiteral("text:help/whatsnew.htm=<p>2.3</p>")}));
+            return;
+        }
+        QStringList entries{program};
         if (kind == QLatin1String("zip-slip"))
             entries << QStringLiteral("text:../../outside.txt=evil");
-        QVERIFY(MakeZip(path, entries));
-        if (kind == QLatin1String("unsigned"))
+        if (kind == QLatin1String("unsigned")) {
+            QVERIFY(MakeZip(path, entries));
             return;
-        QVERIFY(SignUpdate(m_keys, path));
+        }
+        publishSigned(name, entries, QStringLiteral("HalvornPricing"), 20300);
         QByteArray bytes = FileBytes(path);
         if (kind == QLatin1String("tampered"))
             bytes[100] = char(bytes[100] ^ 1);
         else if (kind == QLatin1String("truncated"))
             bytes.chop(200);
+        else if (kind == QLatin1String("longer"))
+            bytes.append(QByteArray(5000, 'x'));
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(bytes);
@@ -446,15 +578,16 @@ private:
     // the test publishes the archive under the program's key for the duration.
     bool installArchive(VersionChecker& checker, const QString& name) {
         const QString official = m_www + QStringLiteral("HalvornPricing.zip");
-        QFile::rename(official, official + QStringLiteral(".keep"));
-        QFile::rename(official + QStringLiteral(".sig"), official + QStringLiteral(".sig.keep"));
-        QFile::rename(m_www + name, official);
-        QFile::rename(m_www + name + QStringLiteral(".sig"), official + QStringLiteral(".sig"));
+        const QStringList suffixes{QString(), QStringLiteral(".manifest"), QStringLiteral(".manifest.sig")};
+        for (const QString& suffix : suffixes) {
+            QFile::rename(official + suffix, official + suffix + QStringLiteral(".keep"));
+            QFile::rename(m_www + name + suffix, official + suffix);
+        }
         const bool installed = checker.update();
-        QFile::remove(official);
-        QFile::remove(official + QStringLiteral(".sig"));
-        QFile::rename(official + QStringLiteral(".keep"), official);
-        QFile::rename(official + QStringLiteral(".sig.keep"), official + QStringLiteral(".sig"));
+        for (const QString& suffix : suffixes) {
+            QFile::remove(official + suffix);
+            QFile::rename(official + suffix + QStringLiteral(".keep"), official + suffix);
+        }
         return installed;
     }
 
@@ -481,6 +614,7 @@ private:
     UpdateServer m_server;
     UpdateKeys m_keys;
     QString m_newProgram;
+    qint64 m_signedSize = 0; // the size of the signed archive the hostile ones start from
     QString m_checkerFolder;
     QString m_appFolder;
     qsizetype m_requestsBefore = 0;

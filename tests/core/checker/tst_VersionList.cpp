@@ -53,6 +53,15 @@ private Q_SLOTS:
         QCOMPARE(list.number(QStringLiteral("HalvornPricingBeta")), 0);
     }
 
+    void aByteOrderMarkIsReadPast() {
+        // A list saved by a Windows editor: accepted by the list test, so its numbers count too.
+        const QByteArray text("\xEF\xBB\xBF[ZipVersion]\r\nHalvornPricing=20300\r\n");
+        TestEnvironment env;
+        const QString path = env.writeFile(QStringLiteral("Halvorn.ini"), text);
+        QVERIFY(IsVersionList(path));
+        QCOMPARE(VersionList::read(path).number(QStringLiteral("HalvornPricing")), 20300);
+    }
+
     void hostileFilesReadAsEmpty() {
         TestEnvironment env;
         QByteArray huge = "[ZipVersion]\nHalvornPricing=20300\n";
