@@ -2,6 +2,7 @@
 
 #include "TfrmBranchPick.h"
 #include "TfrmPRPPick.h"
+#include "admin/Companies.h"
 #include "admin/TfrmCompany.h"
 #include "app/AppState.h"
 #include "app/SettingsStore.h"
@@ -200,12 +201,19 @@ std::optional<CompanyPrintSource> PrintMarksCommands::chooseCompanyFromList() {
                                     : QString();
     TfrmCompany chooser(db, TfrmCompany::Mode::ChooserSpreadsheet, App().dataFolder, bookCompany, &m_window);
     CentreOverForm(&chooser, &m_window);
-    if (chooser.exec() != QDialog::Accepted || !companies.isOpen() || companies.recNo() < 0)
+    if (chooser.exec() != QDialog::Accepted)
         return std::nullopt;
-    CompanyPrintSource source = CompanyPrintSourceAt(companies, companies.recNo());
+    const CompanyRecord& company = CurrentCompanyRecord();
+    CompanyPrintSource source;
+    source.company = company.company;
+    if (!company.prpFile.isEmpty())
+        source.prpFile = company.prpFile;
+    source.usePrp = company.usePrp || !company.useXls;
+    source.useXls = company.useXls;
     // A company without a spreadsheet folder keeps its spreadsheet in the data folder.
-    if (source.xlsFolder.trimmed().isEmpty())
-        source.xlsFolder = App().dataFolder;
+    source.xlsFolder = company.xlsDir.trimmed().isEmpty() ? App().dataFolder : company.xlsDir;
+    source.xlsFile = company.xlsFile;
+    source.xlsColumn = company.xlsPentracColumn;
     return source;
 }
 
