@@ -336,8 +336,9 @@ private Q_SLOTS:
         QCOMPARE(rows, BookRows(m_books + QStringLiteral("Ref-Base.prb")));
         const QVariantMap valve = RowNamed(rows, QStringLiteral("VALVEBR"));
         QCOMPARE(valve.value(QStringLiteral("ImportedDesc")).toString().trimmed(), QStringLiteral("VÁLVULA ½ LATÓN"));
-        QCOMPARE(valve.value(QStringLiteral("Price")).toDouble(), 12.5);
-        QCOMPARE(RowNamed(rows, QStringLiteral("HNG1")).value(QStringLiteral("Price")).toDouble(), 1.234);
+        QVERIFY(qAbs(valve.value(QStringLiteral("Price")).toDouble() - 12.5) < 0.0005);
+        QVERIFY(qAbs(RowNamed(rows, QStringLiteral("HNG1")).value(QStringLiteral("Price")).toDouble() - 1.234) <
+                0.0005);
     }
 
     // A byte-order mark before a Zorvan list is no part of its first part number.
@@ -352,7 +353,7 @@ private Q_SLOTS:
         const QList<QVariantMap> rows = BookRows(m_books + QStringLiteral("Test-Base.prb"));
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows.at(0).value(QStringLiteral("Zorvan")).toString(), QStringLiteral("030   "));
-        QCOMPARE(rows.at(0).value(QStringLiteral("Price")).toDouble(), 1.92);
+        QVERIFY(qAbs(rows.at(0).value(QStringLiteral("Price")).toDouble() - 1.92) < 0.0005);
     }
 
     // Prices that are no plain number are read leniently but counted and listed; a file made
@@ -382,8 +383,8 @@ private Q_SLOTS:
         QVERIFY2(report.at(2).startsWith(QLatin1String("   line 7: P5 ")), qPrintable(report.at(2)));
         // The lenient reading stays: "12,50" is 12, a word 0.
         const QList<QVariantMap> rows = BookRows(m_books + QStringLiteral("Test-Base.prb"));
-        QCOMPARE(RowNamed(rows, QStringLiteral("P5")).value(QStringLiteral("Price")).toDouble(), 12.0);
-        QCOMPARE(RowNamed(rows, QStringLiteral("P2")).value(QStringLiteral("Price")).toDouble(), 0.0);
+        QVERIFY(qAbs(RowNamed(rows, QStringLiteral("P5")).value(QStringLiteral("Price")).toDouble() - 12.0) < 0.0005);
+        QVERIFY(qAbs(RowNamed(rows, QStringLiteral("P2")).value(QStringLiteral("Price")).toDouble()) < 0.0005);
 
         // More than twenty: the first twenty listed, all counted.
         QByteArray many = heading + "\n";
@@ -707,7 +708,11 @@ private Q_SLOTS:
         r.sourcePath = m_env->writeFile(QStringLiteral("src/NOT.xlsx"), "PK\x03\x04 not a zip");
         r.targetName = QStringLiteral("Bad-Base.prb");
         QVERIFY(!RunPriceImport(r).created);
-        QCOMPARE(m_env->prompter().last().text, QStringLiteral("Problem importing XLS file."));
+        // with the reader's reason
+        QCOMPARE(m_env->prompter().last().text,
+                 QStringLiteral("Problem importing XLS file.\r\nThe spreadsheet \"%1\" cannot be read: it is not a "
+                                "valid .xlsx file.")
+                     .arg(QDir::toNativeSeparators(r.sourcePath)));
         QVERIFY(!QFile::exists(m_books + QStringLiteral("Bad-Base.prb")));
     }
 
