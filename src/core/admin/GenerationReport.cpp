@@ -3,6 +3,7 @@
 #include "shared/SystemServices.h"
 
 #include <QFileInfo>
+#include <QSaveFile>
 
 bool GenerationReport::create(const QString& path) {
     m_file.setFileName(path);
@@ -16,6 +17,32 @@ bool GenerationReport::create(const QString& path) {
 
 void GenerationReport::write(const QString& line) {
     m_lines << line;
+    const std::lock_guard lock(m_mutex);
+    append(line);
+}
+
+void GenerationReport::journal(const QString& line) {
+    const std::lock_guard lock(m_mutex);
+    m_journaled = true;
+    append(line);
+}
+
+void GenerationReport::finish() {
+    const std::lock_guard lock(m_mutex);
+    if (!m_journaled || !m_file.isOpen())
+        return;
+    const QString path = m_file.fileName();
+    QSaveFile ordered(path);
+    QByteArray bytes;
+    for (const QString& line : std::as_const(m_lines))
+        bytes += line.toUtf8() + '\n';
+    // A report that cannot be put in order stays as it was written, with every line.
+    if (!ordered.open(QIODevice::WriteOnly) || ordered.write(bytes) != bytes.size() || !ordered.commit())
+        return;
+    m_file.close();
+}
+
+void GenerationReport::append(const QString& line) {
     if (!m_file.isOpen())
         return;
     const QByteArray bytes = line.toUtf8() + '\n';

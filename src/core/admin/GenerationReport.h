@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <mutex>
+
 // The creation report of a generation run: a text file in the data folder, written line by line
 // as the run goes on (a run that ends abruptly leaves the lines written so far), and kept in
 // memory for the caller.
@@ -14,6 +16,14 @@ public:
     bool create(const QString& path);
     // Appends the line; the file is flushed at once. A failed write is remembered (ok()).
     void write(const QString& line);
+    // Several companies are made at once: each line goes to the file as it happens (from any
+    // thread), so that a run that ends abruptly names every book it replaced; record() keeps the
+    // same line for the report in name order, which finish() writes over the file at the end.
+    void journal(const QString& line);
+    void record(const QString& line) { m_lines << line; }
+    // Replaces the file by the lines in order (written whole beside it, then renamed), when lines
+    // were journaled.
+    void finish();
 
     QString path() const { return m_file.fileName(); }
     const QStringList& lines() const { return m_lines; }
@@ -21,6 +31,10 @@ public:
     QString failure() const { return m_failure; }
 
 private:
+    void append(const QString& line);
+
+    std::mutex m_mutex; // the file, written from several threads
+    bool m_journaled = false;
     QFile m_file;
     QStringList m_lines;
     QString m_failure;

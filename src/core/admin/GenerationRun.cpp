@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QScopeGuard>
 
 #include <algorithm>
@@ -88,6 +89,9 @@ public:
 
 private:
     bool listCompanies();
+    bool lockBookFolder();
+    void waitForSameCustomer(int index);
+    void line(Outcome& outcome, const QString& text);
     void removeLeftovers() const;
     bool checkOldFiles(GenerationReport& report);
     void readPlantRules(const MaterialRules& shared, int threads);
@@ -122,6 +126,10 @@ private:
     int m_startsPosted = 0;      // companies taken up by the workers
     int m_startsSeen = 0;        // of those, the ones the calling thread passed on and then asked Abort
     int m_startsDelivered = 0;   // of those, the ones passed on (calling thread)
+
+    GenerationReport m_report;
+    std::vector<int> m_sameCustomerBefore; // per company: the last earlier one with its Customer ID#, or -1
+    std::unique_ptr<QLockFile> m_folderLock;
 
     int m_written = 0;       // outcomes in the report, in name order (calling thread only)
     bool m_cutShort = false; // a company was aborted in hand or never started
@@ -160,9 +168,11 @@ GenerationResult Generation::run() {
         return m_result;
     }
 
+    if (!lockBookFolder())
+        return m_result;
     removeLeftovers();
 
-    GenerationReport report;
+    GenerationReport& report = m_report;
     if (!report.create(CreationReportPath(m_request.dataFolder, m_now.date()))) {
         m_result.outcome = GenerationResult::Outcome::ReportNotWritten;
         m_result.failure = report.failure();
@@ -184,6 +194,16 @@ GenerationResult Generation::run() {
     readPlantRules(*shared, workers);
     m_outcomes.resize(m_jobs.size());
     m_done.assign(m_jobs.size(), false);
+    m_sameCustomerBefore.assign(m_jobs.size(), -1);
+    for (size_t i = 0; i < m_jobs.size(); ++i) {
+        const QString id = m_jobs[i].company.pentracCustomerId.trimmed().toUpper();
+        for (size_t j = i; j-- > 0 && !id.isEmpty();) {
+            if (m_jobs[j].company.pentracCustomerId.trimmed().toUpper() == id) {
+                m_sameCustomerBefore[i] = int(j);
+                break;
+            }
+        }
+    }
     m_running = workers;
     std::vector<std::thread> threads;
     threads.reserve(size_t(workers));
@@ -225,10 +245,48 @@ GenerationResult Generation::run() {
         report.write(abortedLine);
         m_result.outcome = GenerationResult::Outcome::Aborted;
     }
+    report.finish();
     if (!report.ok() && m_result.failure.isEmpty())
         m_result.failure = report.failure();
     m_result.reportText = report.lines();
     return m_result;
+}
+
+bool Generation::lockBookFolder() {
+    // Two runs on one folder would remove each other's books in the making: the second is refused.
+    m_folderLock =
+        std::make_unique<QLockFile>(QDir(m_request.bookFolder).filePath(QStringLiteral(".PRB creation.lock")));
+    m_folderLock->setStaleLockTime(0); // a lock left by a run that ended abruptly is taken over
+    if (m_folderLock->tryLock(0))
+        return true;
+    qint64 pid = 0;
+    QString host, application;
+    m_folderLock->getLockInfo(&pid, &host, &application);
+    m_result.outcome = GenerationResult::Outcome::FolderInUse;
+    m_result.failure =
+        m_folderLock->error() == QLockFile::LockFailedError
+            ? QStringLiteral("Another PRB creation is writing to %1 (process %2 on %3). Wait until it has finished.")
+                  .arg(QDir::toNativeSeparators(m_request.bookFolder))
+                  .arg(pid)
+                  .arg(host)
+            : QStringLiteral("Cannot write in %1: no PRB creation can run there.")
+                  .arg(QDir::toNativeSeparators(m_request.bookFolder));
+    return false;
+}
+
+void Generation::waitForSameCustomer(int index) {
+    // Companies of one Customer ID# write the same base book: they are made in name order, so
+    // the result does not depend on which worker finishes last.
+    const int before = m_sameCustomerBefore[size_t(index)];
+    if (before < 0)
+        return;
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [this, before] { return m_done[size_t(before)] || m_abort; });
+}
+
+void Generation::line(Outcome& outcome, const QString& text) {
+    outcome.lines << text;
+    m_report.journal(text);
 }
 
 bool Generation::listCompanies() {
@@ -330,6 +388,7 @@ void Generation::work() {
         if (index >= int(m_jobs.size()) || m_abort)
             break;
         Outcome outcome;
+        waitForSameCustomer(index);
         runCompany(index, outcome);
         if (m_abort && !outcome.aborted && !outcome.generated && !outcome.failed)
             outcome.aborted = true;
@@ -356,14 +415,16 @@ void Generation::runCompany(int index, Outcome& outcome) {
     started.baseBook = baseBook;
     started.customerBook = job.customerBook;
     startCompany(std::move(started));
-    outcome.lines << company.company + QStringLiteral(" : Company Import");
+    line(outcome, company.company + QStringLiteral(" : Company Import"));
 
-    const auto fail = [&outcome](const QString& line, const QString& reason = {}) {
-        outcome.lines << line;
+    const auto fail = [this, &outcome](const QString& text, const QString& reason = {}, const QStringList& more = {}) {
+        line(outcome, text);
         // The reason on one line of its own (messages may carry line breaks).
         const QString why = reason.simplified();
         if (!why.isEmpty())
-            outcome.lines << QStringLiteral("   ") + why;
+            line(outcome, QStringLiteral("   ") + why);
+        for (const QString& further : more)
+            line(outcome, further);
         outcome.failed = true;
     };
     const CompanyPrintSource print = PrintSourceOf(company, m_request.dataFolder);
@@ -422,24 +483,33 @@ void Generation::runCompany(int index, Outcome& outcome) {
     callbacks.generationStep = [this, index](int step) {
         post(Event(GenerationEvent::Kind::Step, index, int(m_jobs.size()), step));
     };
-    const qsizetype importLines = outcome.lines.size();
-    callbacks.log = [&outcome](const QString& line) { outcome.lines << line; };
+    // The print settings lines come after the base book's line in the report; they are told first.
+    QStringList printLines;
+    callbacks.log = [&printLines](const QString& text) { printLines << text; };
     // The customer's book is copied from the base book as soon as that is in place, through the
     // connection that wrote it.
     bool customerBookTried = false;
-    callbacks.written = [&](Connection& base) {
+    callbacks.written = [&](Connection& base, const QString& reportLine) {
         customerBookTried = true;
+        line(outcome, reportLine);
+        for (const QString& text : std::as_const(printLines))
+            line(outcome, text);
+        printLines.clear();
         makeCustomerBook(index, base, outcome);
     };
     const ImportResult imported = RunPriceImport(request, callbacks);
+    const QStringList unreadable = UnreadableLinesReport(imported);
     if (!customerBookTried) {
+        for (const QString& text : std::as_const(printLines))
+            line(outcome, text);
         if (imported.aborted || m_abort) {
             outcome.aborted = true;
             return;
         }
-        return fail(noBook, imported.created ? QString() : imported.failure);
+        return fail(noBook, imported.created ? QString() : imported.failure, unreadable);
     }
-    outcome.lines.insert(importLines, imported.reportLine);
+    for (const QString& text : unreadable)
+        line(outcome, text);
 }
 
 bool Generation::makeCustomerBook(int index, Connection& base, Outcome& outcome) {
@@ -461,14 +531,15 @@ bool Generation::makeCustomerBook(int index, Connection& base, Outcome& outcome)
         return false;
     }
     if (!written) {
-        outcome.lines << noBook << QStringLiteral("   Cannot write ") + QDir::toNativeSeparators(job.customerBook);
+        line(outcome, noBook);
+        line(outcome, QStringLiteral("   Cannot write ") + QDir::toNativeSeparators(job.customerBook));
         outcome.failed = true;
         return false;
     }
     // A book that was put in place is complete: an abort from now on leaves it and reports it.
-    outcome.lines << QStringLiteral("  ") + QDir::toNativeSeparators(job.customerBook) +
-                         QStringLiteral(" : New PRB file created with ") + QString::number(written->parts) +
-                         QStringLiteral(" items.");
+    line(outcome, QStringLiteral("  ") + QDir::toNativeSeparators(job.customerBook) +
+                      QStringLiteral(" : New PRB file created with ") + QString::number(written->parts) +
+                      QStringLiteral(" items."));
     outcome.generated = true;
     outcome.customerBook = job.customerBook;
     for (const int step : {4, 5, 6})
@@ -551,8 +622,9 @@ void Generation::writeOutcome(GenerationReport& report, int index) {
         const std::lock_guard lock(m_mutex);
         outcome = m_outcomes[size_t(index)];
     }
-    for (const QString& line : std::as_const(outcome.lines))
-        report.write(line);
+    // Journaled as they happened; here they take their place in name order.
+    for (const QString& text : std::as_const(outcome.lines))
+        report.record(text);
     if (outcome.aborted) {
         // The company in hand keeps its mark (and its book of an earlier run, if any); the others
         // stop at their next item. Companies another worker had finished meanwhile are reported.

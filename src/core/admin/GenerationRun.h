@@ -79,6 +79,7 @@ struct GenerationResult {
         StoppedOldFiles,  // the question about old price files was answered No: report only
         Aborted,          // aborted; the company in hand and the later ones keep their marks
         ReportNotWritten, // the report file could not be made: nothing done
+        FolderInUse,      // another run writes to the book folder (or it cannot be locked): nothing done
     };
     Outcome outcome = Outcome::Done;
     QString reportPath;

@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <memory>
+
 namespace {
 
 const QString settingValues = QStringLiteral("Setting Print values . .");
@@ -30,13 +32,15 @@ bool CopyWhole(const QString& source, const QString& target) {
     return true;
 }
 
-CompanyPrintSource SourceOf(const ImportCompany& company) {
+CompanyPrintSource SourceOf(const ImportRequest& request) {
+    const ImportCompany& company = request.company;
     CompanyPrintSource source;
     source.company = company.name;
     source.prpFile = company.prpFile.isEmpty() ? DefaultPrpFile : company.prpFile;
     source.usePrp = company.usePrp;
     source.useXls = company.useXls;
-    source.xlsFolder = company.xlsDir;
+    // A company without a spreadsheet folder keeps its spreadsheet in the data folder.
+    source.xlsFolder = company.xlsDir.trimmed().isEmpty() ? request.dataFolder : company.xlsDir;
     source.xlsFile = company.xlsFile;
     source.xlsColumn = company.xlsColumn;
     return source;
@@ -78,25 +82,27 @@ QString ResolvePrpFile(const ImportRequest& request, const CompanyPrintSource& c
 
 } // namespace
 
-PartMarking MarkImportedParts(QList<ImportedPart>& parts, const ImportRequest& request, const PrintSelectionsStep& step,
-                              bool keyedByPartName, QString& failure) {
+PartMarking ImportedPartMarks::prepare(const ImportRequest& request, const PrintSelectionsStep& step,
+                                       bool keyedByPartName, QString& failure) {
+    m_apply = nullptr;
     if (request.dataFolder.isEmpty())
         return PartMarking::Done;
-    const CompanyPrintSource company = SourceOf(request.company);
+    const CompanyPrintSource company = SourceOf(request);
     const MarkRun run = RunOf(request, step);
     if (!company.usePrp) {
         if (!request.xlsFlag || !QFileInfo(CompanySpreadsheetPath(company)).isFile())
             return PartMarking::Done; // no selections to apply
         run.show(settingValues);
-        const auto names = CompanySpreadsheetNames(company, run);
+        auto names = CompanySpreadsheetNames(company, run);
         if (!names) {
             failure = names.error().text;
             return PartMarking::Failed;
         }
-        for (ImportedPart& part : parts) {
-            if (names->names.contains(part.pentracPartName))
+        auto shared = std::make_shared<const SheetPartNames>(std::move(*names));
+        m_apply = [shared](ImportedPart& part) {
+            if (shared->names.contains(part.pentracPartName))
                 part.pbInclude = true;
-        }
+        };
         run.show(run.generating ? QStringLiteral("Restore Completed.")
                                 : QStringLiteral(" Restore Completed.  Opening file . . ."));
         return PartMarking::Done;
@@ -107,29 +113,41 @@ PartMarking MarkImportedParts(QList<ImportedPart>& parts, const ImportRequest& r
     if (prpPath.isEmpty())
         return PartMarking::Done;
     run.show(settingValues);
-    const auto marks = PrpPartMarks::read(prpPath);
+    auto marks = PrpPartMarks::read(prpPath);
     if (!marks) {
         run.writeLog(QStringLiteral("  Print settings not set: ") + marks.error().text.simplified());
         failure = marks.error().text;
         return PartMarking::Failed;
     }
-    for (ImportedPart& part : parts) {
-        const PrpPartMarks::Mark mark = marks->markFor(part.pentracPartName, part.listNo, part.catNo);
+    auto shared = std::make_shared<const PrpPartMarks>(std::move(*marks));
+    m_apply = [shared](ImportedPart& part) {
+        const PrpPartMarks::Mark mark = shared->markFor(part.pentracPartName, part.listNo, part.catNo);
         part.pbInclude = mark.print;
         if (mark.takesCategory)
             part.catNo = mark.catNo.toString();
-    }
+    };
     run.show(run.generating ? QStringLiteral("Restore Completed.")
                             : QStringLiteral(" Restore Completed.  Opening file . . ."));
     run.writeLog(QStringLiteral("  PRP print settings used from file ") + company.prpFile);
     return PartMarking::Done;
 }
 
+PartMarking MarkImportedParts(QList<ImportedPart>& parts, const ImportRequest& request, const PrintSelectionsStep& step,
+                              bool keyedByPartName, QString& failure) {
+    ImportedPartMarks marks;
+    const PartMarking marking = marks.prepare(request, step, keyedByPartName, failure);
+    if (marking == PartMarking::Done) {
+        for (ImportedPart& part : parts)
+            marks.apply(part);
+    }
+    return marking;
+}
+
 bool ApplyImportPrintSelections(Connection& book, const ImportRequest& request, const PrintSelectionsStep& step,
                                 QString& failure) {
     if (request.dataFolder.isEmpty())
         return true;
-    const CompanyPrintSource company = SourceOf(request.company);
+    const CompanyPrintSource company = SourceOf(request);
     const MarkRun run = RunOf(request, step);
 
     MarkOutcome outcome;

@@ -39,3 +39,19 @@ enum class PartMarking {
 };
 PartMarking MarkImportedParts(QList<ImportedPart>& parts, const ImportRequest& request, const PrintSelectionsStep& step,
                               bool keyedByPartName, QString& failure);
+
+// The same marks read once before the parts are read, and set on each part as it is read: an
+// import of any length never holds its parts. Done or NotApplicable as above; with Done,
+// apply() sets the marks of one part.
+class ImportedPartMarks {
+public:
+    PartMarking prepare(const ImportRequest& request, const PrintSelectionsStep& step, bool keyedByPartName,
+                        QString& failure);
+    void apply(ImportedPart& part) const {
+        if (m_apply)
+            m_apply(part);
+    }
+
+private:
+    std::function<void(ImportedPart&)> m_apply;
+};

@@ -113,3 +113,19 @@ bool TargetAllowed(const QString& targetName, const QString& defaultPrb) {
     return target.compare(defaultPrb, Qt::CaseInsensitive) != 0 &&
            target.compare(defaultPrb.left(defaultPrb.size() - 4), Qt::CaseInsensitive) != 0;
 }
+
+QStringList CompanyChoiceEntries(const QList<ImportCompany>& companies) {
+    QStringList entries;
+    for (const ImportCompany& c : companies) {
+        const QString number =
+            c.pentracCustomerId.trimmed().isEmpty() ? QStringLiteral("-") : c.pentracCustomerId.trimmed();
+        const QString entry = number + QStringLiteral("  ") + c.name.trimmed() + QStringLiteral("  (prefix ") +
+                              (c.filePrefix.trimmed().isEmpty() ? QStringLiteral("-") : c.filePrefix.trimmed()) +
+                              QLatin1Char(')');
+        QString unique = entry;
+        for (int n = 2; entries.contains(unique); ++n)
+            unique = entry + QStringLiteral(" (%1)").arg(n);
+        entries << unique;
+    }
+    return entries;
+}

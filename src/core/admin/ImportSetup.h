@@ -31,6 +31,10 @@ struct ImportCompany {
 std::expected<QList<ImportCompany>, QString> ReadImportCompanies(const QString& path, const QString& password);
 
 // What the material database offers the import window.
+// One line per company for a list to choose from: Customer ID#, name and file prefix, each line
+// different from the others (a company identical to an earlier one in all three gets " (2)", ...).
+QStringList CompanyChoiceEntries(const QList<ImportCompany>& companies);
+
 struct MaterialCheck {
     bool found = false;  // the file exists
     bool usable = false; // its branches could be read: an import may start

@@ -14,11 +14,15 @@
 #include "shared/Prompter.h"
 #include "shared/TextHelpers.h"
 #include "shared/VersionNumbers.h"
+#include "shared/Windows1252.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryFile>
+
+#include <algorithm>
 
 #include <filesystem>
 
@@ -65,7 +69,12 @@ private:
     bool writeBaseBook();
     bool readTextList();
     bool readSpreadsheet();
+    void noteUnreadable(qint64 number, const QString& text);
+    bool mostUnreadable(qint64 items) const;
+    QString unreadableReason(qint64 items) const;
     bool writeBook(Connection& book);
+    bool storePart(ImportedPart& part);
+    bool removeAlternativeDuplicates(Connection& book);
     bool writeHeader(Connection& book);
     void copyCategories(Connection& book);
 
@@ -74,7 +83,12 @@ private:
     ImportResult m_result;
     std::shared_ptr<const MaterialRules> m_rules; // the request's, or read for this import
     MaterialRules::BookAbbrs m_bookAbbrs;
-    QList<ImportedPart> m_parts;
+    PriceFileScan m_scan;
+    ImportedPartMarks m_marks;
+    bool m_marked = false;
+    std::unique_ptr<RowInserter> m_parts; // of the book being written
+    bool m_spanish = false;               // the book has Desc_Spanish
+    bool m_alternatives = false;          // items were found through an alternative part name
     bool m_pentrac = false;
     bool m_error = false;
     bool m_aborted = false;
@@ -144,24 +158,19 @@ bool Run::writeBaseBook() {
         m_rules = std::move(rules);
     }
 
+    // How the company's marks apply depends on the list's kind, known before its items are read.
     if (m_request.kind == PriceFileKind::Spreadsheet) {
-        if (!readSpreadsheet())
-            return false;
+        m_pentrac = true;
     } else {
-        if (!readTextList())
-            return false;
-        if (!aborted() && m_request.includeLabor && !m_request.plant.trimmed().isEmpty() &&
-            !m_rules->addLabor(m_parts, m_laborFactor, m_result.itemCount,
-                               [this](const QString& text) { status(text); }))
+        QFile file(m_request.sourcePath);
+        if (!file.open(QIODevice::ReadOnly)) {
             m_error = true;
+            warn(notFormatted, invalidFile);
+            return false;
+        }
+        m_scan = ScanPriceFile(file);
+        m_pentrac = m_scan.heading;
     }
-    if (!aborted() && !m_error) {
-        step(1);
-        m_result.itemCount -=
-            MaterialRules::removeAlternativeDuplicates(m_parts, [this](const QString& text) { status(text); });
-    }
-    if (m_error || aborted())
-        return false;
 
     Connection book;
     if (!book.open(temporary.fileName(), m_request.password)) {
@@ -182,7 +191,7 @@ bool Run::writeBaseBook() {
     }
     temporary.setAutoRemove(false);
     if (m_callbacks.written)
-        m_callbacks.written(book);
+        m_callbacks.written(book, m_result.reportLine);
     return true;
 }
 
@@ -194,33 +203,41 @@ bool Run::readTextList() {
         return false;
     }
     const qint64 total = file.size();
-    TextPriceListReader reader(m_request.includeLabor);
-    qint64 lines = 0;
-    while (!file.atEnd() && !aborted()) {
-        QByteArray line = file.readLine(TextPriceListReader::MaxLineLength + 3);
-        if (!line.endsWith('\n') && !file.atEnd()) {
-            m_error = true; // a line longer than any price list has
+    const PriceFileEncoding encoding = m_scan.encoding;
+    TextPriceListReader reader(m_request.includeLabor, encoding);
+    PriceFileLines lines(file);
+    qint64 items = 0;
+    while (!aborted()) {
+        const std::optional<QByteArray> line = lines.next(TextPriceListReader::MaxLineLength);
+        if (!line) {
+            m_error = lines.tooLong(); // a line longer than any price list has
             break;
         }
-        while (line.endsWith('\n') || line.endsWith('\r'))
-            line.chop(1);
-        auto item = reader.readLine(line);
+        auto item = reader.readLine(*line);
         if (!item) {
             m_error = true;
             break;
         }
-        if (++lines % 100 == 0 && m_callbacks.progress)
+        if (lines.lineNumber() % 100 == 0 && m_callbacks.progress)
             m_callbacks.progress(file.pos(), total);
         if (m_callbacks.status)
-            m_callbacks.status(QString::fromLatin1(line.left(80)));
+            m_callbacks.status(QString::fromLatin1(line->left(80)));
         if (!item->has_value())
             continue;
+        ++items;
+        if (reader.lastPriceUnclean())
+            noteUnreadable(lines.lineNumber(),
+                           encoding == PriceFileEncoding::Utf8 ? QString::fromUtf8(*line) : FromWindows1252(*line));
         ++m_result.itemCount;
-        m_pentrac = reader.pentracMode();
-        m_rules->completeItem(**item, m_pentrac, m_bookAbbrs);
-        m_parts.append(std::move(**item));
+        m_rules->completeItem(**item, reader.pentracMode(), m_bookAbbrs);
+        if (!storePart(**item))
+            return false;
     }
-    m_pentrac = reader.pentracMode();
+    if (!m_error && mostUnreadable(items)) {
+        m_error = true;
+        warn(notFormatted + QStringLiteral("\r\n") + unreadableReason(items), invalidFile);
+        return false;
+    }
     if (m_error) {
         warn(notFormatted, invalidFile);
         return false;
@@ -230,39 +247,78 @@ bool Run::readTextList() {
     return true;
 }
 
+void Run::noteUnreadable(qint64 number, const QString& text) {
+    ++m_result.unreadableCount;
+    if (m_result.unreadable.size() < kMaxListedUnreadable)
+        m_result.unreadable.append({number, text});
+}
+
+bool Run::mostUnreadable(qint64 items) const {
+    return items > 0 && m_result.unreadableCount * 2 > items;
+}
+
+QString Run::unreadableReason(qint64 items) const {
+    return QStringLiteral("%1 of its %2 lines have a price that is not a number.")
+        .arg(m_result.unreadableCount)
+        .arg(items);
+}
+
 bool Run::readSpreadsheet() {
     m_pentrac = true;
-    auto items = ReadSpreadsheetPriceList(m_request.sourcePath, m_request.columns);
-    if (!items) {
-        // An unreadable spreadsheet makes no book: an empty one would go out as a price book.
-        m_error = true;
-        warn(QStringLiteral("Problem importing XLS file."), invalidFile);
-        return false;
-    }
-    qsizetype done = 0;
-    for (ImportedPart& item : *items) {
+    m_result.unreadableRows = true;
+    const QFileInfo source(m_request.sourcePath);
+    const qint64 total = source.size();
+    qint64 items = 0;
+    auto read = ReadSpreadsheetPriceRows(m_request.sourcePath, m_request.columns, [&](SpreadsheetPriceRow& row) {
         if (aborted())
             return false;
+        ImportedPart& item = row.item;
         if (m_callbacks.status)
             m_callbacks.status(PadRight(item.pentracPartName, 18) + QStringLiteral(", \"") + PadRight(item.desc, 35) +
-                               QStringLiteral("\", ") + QString::number(item.price));
+                               QStringLiteral("\", ") + row.priceText);
+        ++items;
+        if (row.priceUnclean)
+            noteUnreadable(row.rowNumber,
+                           item.pentracPartName + QStringLiteral(", price \"") + row.priceText + QLatin1Char('"'));
         m_rules->completeItem(item, true, m_bookAbbrs);
-        m_parts.append(std::move(item));
         ++m_result.itemCount;
-        if (++done % 100 == 0 && m_callbacks.progress)
-            m_callbacks.progress(done, items->size());
+        // The rows read stand for the bytes read: the sheet's row count is not known ahead.
+        if (items % 100 == 0 && m_callbacks.progress)
+            m_callbacks.progress(std::min(total - 1, items * 64), total);
+        return storePart(item);
+    });
+    if (m_error)
+        return false; // the book could not take a row: its status says why
+    if (!read) {
+        // An unreadable spreadsheet makes no book: an empty one would go out as a price book. The
+        // reader's reason goes with the message and into the log.
+        m_error = true;
+        if (m_callbacks.log)
+            m_callbacks.log(read.error());
+        warn(QStringLiteral("Problem importing XLS file.") + QStringLiteral("\r\n") + read.error(), invalidFile);
+        return false;
     }
+    if (aborted())
+        return false;
+    if (mostUnreadable(items)) {
+        m_error = true;
+        warn(QStringLiteral("Problem importing XLS file.") + QStringLiteral("\r\n") + unreadableReason(items),
+             invalidFile);
+        return false;
+    }
+    if (m_callbacks.progress)
+        m_callbacks.progress(total, total);
     return true;
 }
 
 bool Run::writeBook(Connection& book) {
-    // The parts take the company's print selections before they are written; the marks of a
-    // print settings file for a book keyed by Zorvan numbers are set in the written book below.
+    // The parts take the company's print selections as they are written; the marks of a print
+    // settings file for a book keyed by Zorvan numbers are set in the written book below.
     bool marked = false;
     {
         QString failure;
-        switch (MarkImportedParts(m_parts, m_request, {m_callbacks.status, m_callbacks.aborted, m_callbacks.log},
-                                  m_pentrac, failure)) {
+        switch (m_marks.prepare(m_request, {m_callbacks.status, m_callbacks.aborted, m_callbacks.log}, m_pentrac,
+                                failure)) {
         case PartMarking::Failed:
             status(failure);
             return false;
@@ -273,52 +329,46 @@ bool Run::writeBook(Connection& book) {
             break;
         }
     }
+    m_marked = marked;
     try {
         Transaction transaction(book);
+        // The writer's statement ends before the transaction and the book do.
+        const auto release = qScopeGuard([this] { m_parts.reset(); });
         if (!book.exec(QStringLiteral("DELETE FROM Parts")) || !book.exec(QStringLiteral("DELETE FROM Abbr")))
             return false;
-        const bool spanish = book.columnNames(QStringLiteral("Parts")).contains(QStringLiteral("Desc_Spanish"));
-        RowInserter parts(
+        m_spanish = book.columnNames(QStringLiteral("Parts")).contains(QStringLiteral("Desc_Spanish"));
+        m_parts = std::make_unique<RowInserter>(
             book,
             QStringLiteral("INSERT INTO Parts (Partno, Zorvan, PentracPartName, ListNo, Abbr, \"Desc\", "
                            "ImportedDesc, Sizes, Finish, Price, PBinclude, CatNo, PNGroupName, GroupName, "
                            "Kind, Type, PipeAbbr, PipeMaxLength, Multiplier, TechSpecURLavail, "
                            "AltPentrac") +
-                (spanish ? QStringLiteral(", Desc_Spanish)") : QStringLiteral(")")),
-            spanish ? 22 : 21);
-        for (const ImportedPart& p : std::as_const(m_parts)) {
-            parts.text(p.partno);
-            parts.text(p.zorvan);
-            parts.text(p.pentracPartName);
-            parts.text(p.listNo);
-            parts.text(p.abbr);
-            parts.text(p.desc);
-            parts.text(p.importedDesc);
-            parts.text(p.sizes);
-            parts.text(p.finish);
-            parts.real(p.price);
-            parts.integer(p.pbInclude);
-            parts.text(p.catNo);
-            parts.text(p.pnGroupName);
-            parts.text(p.groupName);
-            parts.text(p.kind);
-            parts.text(p.type);
-            parts.integer(p.pipeAbbr);
-            parts.real(p.pipeMaxLength);
-            parts.real(p.multiplier);
-            parts.integer(p.techSpecUrlAvail);
-            parts.integer(p.altPentrac);
-            if (spanish)
-                parts.text(p.descSpanish);
-            if (auto written = parts.endRow(); !written) {
-                status(written.error().message);
-                return false;
+                (m_spanish ? QStringLiteral(", Desc_Spanish)") : QStringLiteral(")")),
+            m_spanish ? 22 : 21);
+        // The items go into the book as they are read: a list of any length is never held.
+        if (!(m_request.kind == PriceFileKind::Spreadsheet ? readSpreadsheet() : readTextList()))
+            return false;
+        if (m_request.kind == PriceFileKind::Text && !aborted() && m_request.includeLabor &&
+            !m_request.plant.trimmed().isEmpty()) {
+            QList<ImportedPart> labor;
+            if (!m_rules->addLabor(labor, m_laborFactor, m_result.itemCount,
+                                   [this](const QString& text) { status(text); }))
+                m_error = true;
+            for (ImportedPart& part : labor) {
+                if (!m_error && !storePart(part))
+                    return false;
             }
         }
-        if (auto written = parts.finish(); !written) {
+        if (m_error || aborted())
+            return false;
+        if (auto written = m_parts->finish(); !written) {
             status(written.error().message);
             return false;
         }
+        m_parts.reset();
+        step(1);
+        if (!removeAlternativeDuplicates(book))
+            return false;
         for (const MaterialRules::BookAbbr& abbr : m_bookAbbrs.rows()) {
             if (!book.exec(QStringLiteral("INSERT INTO Abbr (Abbr, TechSpecURL) VALUES (?, ?)"),
                            {Text(abbr.abbr), Text(abbr.techSpecUrl)}))
@@ -344,6 +394,60 @@ bool Run::writeBook(Connection& book) {
         status(QString::fromLocal8Bit(e.what()));
         return false;
     }
+}
+
+bool Run::storePart(ImportedPart& p) {
+    if (m_marked)
+        m_marks.apply(p);
+    if (p.altPentrac && !p.listNo.trimmed().isEmpty()) {
+        status(QStringLiteral("Removing duplicate Pentrac from Alt Pentrac: ") + p.pentracPartName);
+        m_alternatives = true;
+    }
+    RowInserter& parts = *m_parts;
+    parts.text(p.partno);
+    parts.text(p.zorvan);
+    parts.text(p.pentracPartName);
+    parts.text(p.listNo);
+    parts.text(p.abbr);
+    parts.text(p.desc);
+    parts.text(p.importedDesc);
+    parts.text(p.sizes);
+    parts.text(p.finish);
+    parts.real(p.price);
+    parts.integer(p.pbInclude);
+    parts.text(p.catNo);
+    parts.text(p.pnGroupName);
+    parts.text(p.groupName);
+    parts.text(p.kind);
+    parts.text(p.type);
+    parts.integer(p.pipeAbbr);
+    parts.real(p.pipeMaxLength);
+    parts.real(p.multiplier);
+    parts.integer(p.techSpecUrlAvail);
+    parts.integer(p.altPentrac);
+    if (m_spanish)
+        parts.text(p.descSpanish);
+    if (auto written = parts.endRow(); !written) {
+        status(written.error().message);
+        m_error = true;
+        return false;
+    }
+    return true;
+}
+
+bool Run::removeAlternativeDuplicates(Connection& book) {
+    // Per list number, the items found through an alternative part name replace the others.
+    if (!m_alternatives)
+        return true;
+    auto removed = book.exec(
+        QStringLiteral("DELETE FROM Parts WHERE NOT AltPentrac AND ListNo IN "
+                       "(SELECT ListNo FROM Parts WHERE AltPentrac AND ListNo IS NOT NULL AND trim(ListNo) <> '')"));
+    if (!removed) {
+        status(removed.error().message);
+        return false;
+    }
+    m_result.itemCount -= *removed;
+    return true;
 }
 
 bool Run::writeHeader(Connection& book) {
@@ -416,6 +520,24 @@ void Run::copyCategories(Connection& book) {
 double LaborFactorOf(const QString& text) {
     const double factor = TextToNumber(text);
     return factor > 0 ? factor : 1.0;
+}
+
+QStringList UnreadableLinesReport(const ImportResult& result) {
+    if (result.unreadableCount == 0)
+        return {};
+    QStringList lines;
+    lines << QStringLiteral("%1 line(s) had a price that is not a plain number; it was read as far as it goes "
+                            "(0 where nothing could be read)%2:")
+                 .arg(result.unreadableCount)
+                 .arg(result.unreadableCount > result.unreadable.size()
+                          ? QStringLiteral(", the first %1 listed").arg(result.unreadable.size())
+                          : QString());
+    for (const UnreadableLine& line : result.unreadable)
+        lines << QStringLiteral("   %1 %2: %3")
+                     .arg(result.unreadableRows ? QStringLiteral("row") : QStringLiteral("line"))
+                     .arg(line.number)
+                     .arg(line.text.trimmed());
+    return lines;
 }
 
 ImportResult RunPriceImport(const ImportRequest& request, const ImportCallbacks& callbacks) {

@@ -59,8 +59,15 @@ struct ImportCallbacks {
     std::function<void(const QString&)> log;
     // Called once the new book is in place, with its connection still open: a caller that reads
     // the book next reads it while its pages are still in memory (the generation run copies the
-    // customer's book from it).
-    std::function<void(Connection& book)> written;
+    // customer's book from it). reportLine: the creation report's line of the book (procedure mode).
+    std::function<void(Connection& book, const QString& reportLine)> written;
+};
+
+// A line of the price file (a row of a spreadsheet) whose price was no plain number and was read
+// leniently.
+struct UnreadableLine {
+    qint64 number = 0; // 1-based line or row number
+    QString text;      // the line, or the row's part name and price cell
 };
 
 struct ImportResult {
@@ -68,9 +75,18 @@ struct ImportResult {
     bool aborted = false;
     qsizetype itemCount = 0;
     QString targetPath;
-    QString reportLine; // the creation report's line (procedure mode)
-    QString failure;    // the last status of a failed run
+    QString reportLine;               // the creation report's line (procedure mode)
+    QString failure;                  // the last status of a failed run
+    qint64 unreadableCount = 0;       // lines whose price was no plain number
+    QList<UnreadableLine> unreadable; // the first kMaxListedUnreadable of them
+    bool unreadableRows = false;      // they are rows of a spreadsheet
 };
+
+inline constexpr int kMaxListedUnreadable = 20;
+
+// What the window, the creation report and the command line say of the lines whose price was no
+// plain number: a heading line and one line per listed line; empty when there were none.
+QStringList UnreadableLinesReport(const ImportResult& result);
 
 ImportResult RunPriceImport(const ImportRequest& request, const ImportCallbacks& callbacks = {});
 

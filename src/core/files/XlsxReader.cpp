@@ -71,8 +71,10 @@ std::expected<QHash<QString, QByteArray>, QString> ReadZipEntries(const QString&
     return found;
 }
 
+} // namespace
+
 // Excel writes characters that XML cannot hold as "_xHHHH_" (and a literal "_x" as "_x005F_x").
-QString DecodeEscapes(const QString& text) {
+QString DecodeXlsxEscapes(const QString& text) {
     if (!text.contains(QLatin1String("_x")))
         return text;
     QString out;
@@ -91,6 +93,12 @@ QString DecodeEscapes(const QString& text) {
         out += text[i];
     }
     return out;
+}
+
+namespace {
+
+QString DecodeEscapes(const QString& text) {
+    return DecodeXlsxEscapes(text);
 }
 
 // The text of an <si> or <is> element: its <t> parts, leaving out phonetic runs (<rPh>).
@@ -135,10 +143,7 @@ QString ResolveTarget(const QString& target) {
     return QDir::cleanPath(QStringLiteral("xl/") + target);
 }
 
-struct SheetParts {
-    QString sheet;
-    QString sharedStrings;
-};
+using SheetParts = XlsxSheetParts;
 
 std::expected<SheetParts, QString> FindFirstWorksheet(const QString& path, const QHash<QString, QByteArray>& parts) {
     if (!parts.contains(kWorkbookPath) || !parts.contains(kWorkbookRelsPath))
@@ -316,13 +321,17 @@ bool ParseCellReference(QStringView reference, int* row, int* column) {
     return true;
 }
 
-std::expected<SpreadsheetSheet, QString> ReadXlsx(const QString& path) {
+std::expected<XlsxSheetParts, QString> FindXlsxSheetParts(const QString& path) {
     if (!QFile::exists(path))
         return std::unexpected(Failure(path, QStringLiteral("the file does not exist")));
     const auto index = ReadZipEntries(path, {kWorkbookPath, kWorkbookRelsPath}, kXlsxMaxIndexBytes);
     if (!index)
         return std::unexpected(index.error());
-    const auto parts = FindFirstWorksheet(path, *index);
+    return FindFirstWorksheet(path, *index);
+}
+
+std::expected<SpreadsheetSheet, QString> ReadXlsx(const QString& path) {
+    const auto parts = FindXlsxSheetParts(path);
     if (!parts)
         return std::unexpected(parts.error());
 

@@ -58,6 +58,10 @@ int editCategories(const QString& book, const QStringList& arguments) {
     if (action == QLatin1String("--add")) {
         if (arguments.size() != 3 || arguments.at(1).trimmed().isEmpty())
             return usage("categories", QStringLiteral("--add needs a number and a name"), categoriesUsage);
+        // A category number has two characters: a longer one would be cut to an existing number.
+        if (arguments.at(1).trimmed().size() > 2)
+            return fail("categories", QStringLiteral("the category number \"%1\" has more than two characters")
+                                          .arg(arguments.at(1).trimmed()));
         // As the window's "Add": a row "99", then the number and name typed into it.
         if (!editor.add() || !editor.setField(categories.recNo(), QStringLiteral("CatNo"), arguments.at(1)) ||
             !editor.setField(categories.recNo(), QStringLiteral("CatName"), arguments.at(2)))

@@ -147,6 +147,7 @@ int RunGenerateCommand(const QStringList& arguments) {
         return Report(Failure{QStringLiteral("No customers selected")});
     case GenerationResult::Outcome::NoCompanyList:
     case GenerationResult::Outcome::ReportNotWritten:
+    case GenerationResult::Outcome::FolderInUse:
         return Report(Failure{result.failure});
     default:
         break;

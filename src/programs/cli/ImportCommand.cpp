@@ -168,6 +168,10 @@ int RunImportCommand(const QStringList& arguments) {
     callbacks.log = [&logLines](const QString& line) { logLines.append(line); };
     const ImportResult result = RunPriceImport(request, callbacks);
     bar.finish();
+    // The lines whose price was read leniently, also when there were so many that the file was refused.
+    for (const QString& line : UnreadableLinesReport(result))
+        err() << line << '\n';
+    err().flush();
     if (!result.created) {
         // The message the window would have shown, else the status line the run ended on.
         QStringList reasons = prompter.texts();

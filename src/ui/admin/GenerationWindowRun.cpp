@@ -125,6 +125,7 @@ void RunGenerationFromWindow(TfrmPriceView& mainWindow, TfrmCompany& companies,
     case GenerationResult::Outcome::NoMaterials:
     case GenerationResult::Outcome::NoCompanyList:
     case GenerationResult::Outcome::ReportNotWritten:
+    case GenerationResult::Outcome::FolderInUse:
         ShowMessageBox(result.failure, QStringLiteral("Can Not create PRB files"), MessageStyle::IconWarning);
         break;
     default:

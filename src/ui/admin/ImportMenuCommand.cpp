@@ -1,6 +1,11 @@
 #include "ImportMenuCommand.h"
 
+#include "TfrmCompany.h"
 #include "TfrmPRBImport.h"
+#include "admin/Companies.h"
+#include "admin/GenerationRun.h"
+#include "app/AppState.h"
+#include "book/TDBmod.h"
 #include "shared/WindowPlacement.h"
 #include "view/TfrmPriceView.h"
 
@@ -18,6 +23,19 @@ void ImportMenuCommand::openImport() {
     int result = QDialog::Rejected;
     {
         TfrmPRBImport window(&m_window);
+        // The company window chooses the row itself, starting on the open book's company: two
+        // companies may carry the same name.
+        window.setCompanyChooser([this, &window]() -> std::optional<ImportCompany> {
+            TDBmod& db = m_window.dbmod();
+            const QString bookCompany = db.adsSystem.isOpen() && db.adsSystem.hasField(QStringLiteral("Company"))
+                                            ? db.adsSystem.text(QStringLiteral("Company"))
+                                            : QString();
+            TfrmCompany chooser(db, TfrmCompany::Mode::Chooser, App().dataFolder, bookCompany, &window);
+            CentreOverForm(&chooser, &window);
+            if (chooser.exec() != QDialog::Accepted)
+                return std::nullopt;
+            return ImportCompanyOf(CurrentCompanyRecord());
+        });
         CentreOverForm(&window, &m_window);
         result = window.exec();
     }

@@ -326,7 +326,7 @@ void TfrmCompany::chooseFileForCell(const QModelIndex& index) {
     } else if (field == QLatin1String("XLSfile") || field == QLatin1String("XLSdir")) {
         const QString start = !company.xlsDir.isEmpty() ? company.xlsDir : m_dataFolder;
         const QString chosen =
-            prompter().chooseFile(QStringLiteral("XLS file"), start, QStringLiteral("XLS Files (*.xls)"), false);
+            prompter().chooseFile(QStringLiteral("XLS file"), start, QStringLiteral("XLS Files (*.xls *.xlsx)"), false);
         if (chosen.isEmpty())
             return;
         const QFileInfo info(chosen);

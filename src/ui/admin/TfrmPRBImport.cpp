@@ -248,21 +248,30 @@ void TfrmPRBImport::closeEvent(QCloseEvent* event) {
 }
 
 bool TfrmPRBImport::chooseCompany() {
+    if (m_chooseCompany) {
+        const std::optional<ImportCompany> chosen = m_chooseCompany();
+        if (!chosen)
+            return false;
+        setCompany(*chosen);
+        m_plant = m_company.warehouse.trimmed();
+        return true;
+    }
     auto companies = ReadImportCompanies(App().dataFolder + QStringLiteral("PrbComp.mdb"), DatabasePassword());
     if (!companies || companies->isEmpty()) {
         prompter().warn(companies ? QStringLiteral("There is no company in the company database.") : companies.error(),
                         QStringLiteral("Company Selection"));
         return false;
     }
-    QStringList names;
-    for (const ImportCompany& c : *companies)
-        names << c.name;
+    // Chosen by its place in the list: two companies may carry the same name.
+    const QStringList entries = CompanyChoiceEntries(*companies);
     bool ok = false;
-    const QString chosen = QInputDialog::getItem(this, QStringLiteral("Company Selection"), QStringLiteral("Company"),
-                                                 names, 0, false, &ok);
-    if (!ok)
+    const QString chosen =
+        QInputDialog::getItem(this, QStringLiteral("Company Selection"),
+                              QStringLiteral("Company (Customer ID#, name, file prefix)"), entries, 0, false, &ok);
+    const qsizetype row = entries.indexOf(chosen);
+    if (!ok || row < 0)
         return false;
-    setCompany(companies->at(names.indexOf(chosen)));
+    setCompany(companies->at(row));
     m_plant = m_company.warehouse.trimmed();
     return true;
 }
@@ -416,6 +425,9 @@ bool TfrmPRBImport::doImport(const QString& sourcePath) {
     setControlsEnabled(true);
     if (!result.failure.isEmpty())
         setStatusText(result.failure);
+    // The lines whose price was read leniently: the administrator sees which before the book goes out.
+    if (const QStringList unreadable = UnreadableLinesReport(result); !unreadable.isEmpty() && !m_procedureMode)
+        prompter().warn(unreadable.join(QStringLiteral("\r\n")), QStringLiteral("Prices not read"));
     if (result.created && !m_procedureMode) {
         Settings().setText(settingsSection, QStringLiteral("DefaultPrb"), QFileInfo(result.targetPath).fileName());
         App().defaultPrb = QFileInfo(result.targetPath).fileName();

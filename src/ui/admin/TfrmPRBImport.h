@@ -5,6 +5,9 @@
 
 #include <QDialog>
 
+#include <functional>
+#include <optional>
+
 #include <array>
 
 class QCheckBox;
@@ -41,6 +44,10 @@ public:
 
     // The company of an interactive import (set before showing skips the company choice).
     void setCompany(const ImportCompany& company);
+    // How the company is chosen when the window shows (the main window gives its company window);
+    // nullopt cancels. Without one the window lists the companies with number, name and prefix.
+    using CompanyChooser = std::function<std::optional<ImportCompany>()>;
+    void setCompanyChooser(CompanyChooser chooser) { m_chooseCompany = std::move(chooser); }
     bool abortRequested() const { return m_abort; }
     QString targetName() const;
 
@@ -97,6 +104,7 @@ private:
     QLabel* m_status = nullptr;
 
     ImportCompany m_company;
+    CompanyChooser m_chooseCompany;
     bool m_companySet = false;
     bool m_procedureMode = false;
     bool m_running = false;

@@ -2,6 +2,8 @@
 
 #include "TfrmBranchPick.h"
 #include "TfrmPRPPick.h"
+#include "admin/Companies.h"
+#include "admin/TfrmCompany.h"
 #include "app/AppState.h"
 #include "app/SettingsStore.h"
 #include "book/TDBmod.h"
@@ -13,7 +15,6 @@
 
 #include <QAction>
 #include <QFileInfo>
-#include <QInputDialog>
 #include <QTableView>
 
 PrintMarksCommands::PrintMarksCommands(TfrmPriceView& window)
@@ -187,23 +188,33 @@ void PrintMarksCommands::restorePrintSettings() {
 }
 
 std::optional<CompanyPrintSource> PrintMarksCommands::chooseCompanyFromList() {
-    const DataSet& companies = m_window.dbmod().adsCompany;
-    const int nameColumn = companies.fieldIndex(QStringLiteral("Company"));
-    if (!companies.isOpen() || companies.isEmpty() || nameColumn < 0) {
+    TDBmod& db = m_window.dbmod();
+    const DataSet& companies = db.adsCompany;
+    if (!companies.isOpen() || companies.isEmpty()) {
         ShowMessageBox(QStringLiteral("The company database holds no companies."), QStringLiteral("Not set"),
                        MessageStyle::IconWarning);
         return std::nullopt;
     }
-    QStringList names;
-    for (qsizetype row = 0; row < companies.recordCount(); ++row)
-        names << companies.valueAt(row, nameColumn).toString();
-    bool chosen = false;
-    const QString name = QInputDialog::getItem(&m_window, QStringLiteral("Company Selection"),
-                                               QStringLiteral("Company:"), names, 0, false, &chosen);
-    const qsizetype row = names.indexOf(name);
-    if (!chosen || row < 0)
+    // The company window chooses the row itself: two companies may carry the same name.
+    const QString bookCompany = db.adsSystem.isOpen() && db.adsSystem.hasField(QStringLiteral("Company"))
+                                    ? db.adsSystem.text(QStringLiteral("Company"))
+                                    : QString();
+    TfrmCompany chooser(db, TfrmCompany::Mode::ChooserSpreadsheet, App().dataFolder, bookCompany, &m_window);
+    CentreOverForm(&chooser, &m_window);
+    if (chooser.exec() != QDialog::Accepted)
         return std::nullopt;
-    return CompanyPrintSourceAt(companies, row);
+    const CompanyRecord& company = CurrentCompanyRecord();
+    CompanyPrintSource source;
+    source.company = company.company;
+    if (!company.prpFile.isEmpty())
+        source.prpFile = company.prpFile;
+    source.usePrp = company.usePrp || !company.useXls;
+    source.useXls = company.useXls;
+    // A company without a spreadsheet folder keeps its spreadsheet in the data folder.
+    source.xlsFolder = company.xlsDir.trimmed().isEmpty() ? App().dataFolder : company.xlsDir;
+    source.xlsFile = company.xlsFile;
+    source.xlsColumn = company.xlsPentracColumn;
+    return source;
 }
 
 void PrintMarksCommands::addPrintFromSpreadsheet() {

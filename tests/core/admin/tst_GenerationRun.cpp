@@ -10,6 +10,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
+#include <QMap>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -240,6 +242,80 @@ private Q_SLOTS:
         QVERIFY2(reasons.size() == 6, qPrintable(result.reportText.join(u'\n'))); // the seventh has no number
         QVERIFY(customerBooks().isEmpty());
         QVERIFY(m_env->prompter().texts().isEmpty());
+    }
+
+    // Companies that share a Customer ID# write one base book: it is the last one's in name order,
+    // however many workers run.
+    void companiesOfOneCustomerNumberInNameOrder_data() {
+        QTest::addColumn<int>("jobs");
+        QTest::newRow("one worker") << 1;
+        QTest::newRow("three workers") << 3;
+    }
+    void companiesOfOneCustomerNumberInNameOrder() {
+        QFETCH(int, jobs);
+        Connection companies;
+        QVERIFY(companies.open(m_data + QStringLiteral("PrbComp.mdb"), Password()));
+        DataSet list(&companies);
+        QVERIFY(list.open(QStringLiteral("SELECT ID, Company, PentracCustomerID FROM Company "
+                                         "WHERE PentracCustomerID <> '' ORDER BY Company")));
+        list.first();
+        const QString id = list.text(QStringLiteral("PentracCustomerID")).trimmed();
+        list.next();
+        const QString later = list.text(QStringLiteral("Company"));
+        QVERIFY(companies.exec(QStringLiteral("UPDATE Company SET PentracCustomerID = ? WHERE ID = ?"),
+                               {id, list.field(QStringLiteral("ID"))}));
+        list.close();
+        companies.close();
+
+        const GenerationResult result = RunGeneration(request(jobs));
+        QVERIFY2(result.outcome == GenerationResult::Outcome::Done, qPrintable(result.reportText.join(u'\n')));
+        QCOMPARE(Scalar(m_books + id + QStringLiteral("-Base.PRB"), QStringLiteral("SELECT Company FROM System")),
+                 QVariant(later));
+    }
+
+    // A second run on the same book folder is refused while the first holds it.
+    void secondRunOnTheFolderIsRefused() {
+        QLockFile first(m_books + QStringLiteral(".PRB creation.lock"));
+        QVERIFY(first.tryLock(0));
+        const GenerationResult refused = RunGeneration(request());
+        QCOMPARE(refused.outcome, GenerationResult::Outcome::FolderInUse);
+        QVERIFY2(refused.failure.startsWith(QLatin1String("Another PRB creation is writing to ")),
+                 qPrintable(refused.failure));
+        QVERIFY(refused.reportPath.isEmpty());
+        QCOMPARE(marked().size(), 7);
+        first.unlock();
+        QCOMPARE(RunGeneration(request()).outcome, GenerationResult::Outcome::Done);
+        QVERIFY(marked().isEmpty());
+    }
+
+    // Each line is in the report file as soon as it happens: a run that is killed leaves a report
+    // naming every book it put in place.
+    void reportLinesAreWrittenAsTheyHappen() {
+        const QString reportPath = CreationReportPath(m_data, runTime.date());
+        QMap<int, QString> books; // by company index
+        int checked = 0;
+        GenerationCallbacks callbacks;
+        callbacks.event = [&](const GenerationEvent& event) {
+            if (event.kind == GenerationEvent::Kind::CompanyStarted)
+                books.insert(event.index, event.customerBook);
+            if (event.kind != GenerationEvent::Kind::Step || event.step != 6)
+                return;
+            QFile report(reportPath);
+            QVERIFY(report.open(QIODevice::ReadOnly));
+            const QString text = QString::fromUtf8(report.readAll());
+            const QString line = QStringLiteral("  ") + QDir::toNativeSeparators(books.value(event.index)) +
+                                 QStringLiteral(" : New PRB file created with ");
+            QVERIFY2(text.contains(line), qPrintable(line + QStringLiteral("\n---\n") + text));
+            ++checked;
+        };
+        const GenerationResult result = RunGeneration(request(2), callbacks);
+        QCOMPARE(result.outcome, GenerationResult::Outcome::Done);
+        QCOMPARE(result.reportPath, reportPath);
+        QCOMPARE(checked, 6);
+        // At the end the report is in name order, as one worker writes it.
+        QFile report(result.reportPath);
+        QVERIFY(report.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(report.readAll()), result.reportText.join(QLatin1Char('\n')) + QLatin1Char('\n'));
     }
 
     // Workers give the same books and report as one worker, whatever order they finish in.

@@ -11,6 +11,7 @@
 #include "print/PrintSettingsFile.h"
 #include "print/SheetMarks.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QTest>
@@ -234,6 +235,10 @@ private Q_SLOTS:
         QTest::newRow("zorvan price no number")
             << LegacyLine(QStringLiteral("071001"), QStringLiteral("BLK PIPE"), QStringLiteral("abc"));
         QTest::newRow("zorvan line too short") << QByteArray("071001 BLK");
+        QTest::newRow("zorvan exponent") << LegacyLine(QStringLiteral("071001"), QStringLiteral("BLK PIPE"),
+                                                       QStringLiteral("1e30"));
+        QTest::newRow("zorvan infinity") << LegacyLine(QStringLiteral("071001"), QStringLiteral("BLK PIPE"),
+                                                       QStringLiteral("inf"));
         QTest::newRow("binary") << QByteArray("HVR\0Code\x01\x02", 11);
         QTest::newRow("endless line") << QByteArray(100000, 'x');
     }
@@ -243,6 +248,189 @@ private Q_SLOTS:
         const auto item = reader.readLine(line);
         QVERIFY(!item.has_value());
         QCOMPARE(item.error(), QStringLiteral("Import file not correctly formatted."));
+    }
+
+    // Lines end in CR LF, LF or a CR alone, also where a CR LF is split between two reads.
+    void lineEnds_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("lines");
+        const QStringList three = {QStringLiteral("a"), QStringLiteral("bb"), QStringLiteral("c")};
+        QTest::newRow("crlf") << QByteArray("a\r\nbb\r\nc\r\n") << three;
+        QTest::newRow("lf") << QByteArray("a\nbb\nc") << three;
+        QTest::newRow("cr") << QByteArray("a\rbb\rc\r") << three;
+        QTest::newRow("mixed, empty lines") << QByteArray("a\r\rbb\n\r\nc") << QStringList{"a", "", "bb", "", "c"};
+        const QByteArray longLine(65535, 'x');
+        QTest::newRow("crlf across reads") << longLine + "\r\nc\r" << QStringList{QString::fromLatin1(longLine), "c"};
+        QTest::newRow("empty") << QByteArray() << QStringList{};
+    }
+    void lineEnds() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, lines);
+        QBuffer buffer(&bytes);
+        QVERIFY(buffer.open(QIODevice::ReadOnly));
+        PriceFileLines reader(buffer);
+        QStringList read;
+        while (const auto line = reader.next(70000))
+            read << QString::fromLatin1(*line);
+        QVERIFY(!reader.tooLong());
+        QCOMPARE(read, lines);
+        QCOMPARE(reader.lineNumber(), lines.size());
+    }
+
+    void encodingDetection_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("utf8");
+        QTest::newRow("ascii") << QByteArray("PIPE 2\n") << false;
+        QTest::newRow("utf-8") << QByteArray("CAF\xC3\x89 \xC2\xBD\n") << true;
+        QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF"
+                                                       "030\n")
+                                         << true;
+        QTest::newRow("windows-1252") << QByteArray("CAF\xC9 \xBD\n") << false;
+        QTest::newRow("cut sequence") << QByteArray("CAF\xC3") << false;
+        QTest::newRow("overlong") << QByteArray("\xC0\xAF") << false;
+        QTest::newRow("surrogate") << QByteArray("\xED\xA0\x80") << false;
+    }
+    void encodingDetection() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, utf8);
+        QBuffer buffer(&bytes);
+        QVERIFY(buffer.open(QIODevice::ReadOnly));
+        QCOMPARE(DetectPriceFileEncoding(buffer) == PriceFileEncoding::Utf8, utf8);
+        QCOMPARE(buffer.pos(), 0);
+    }
+
+    // A price list of any of the three line ends, and saved in UTF-8 or Windows-1252, gives the same book.
+    void lineEndsAndEncodingsGiveTheSameBook_data() {
+        QTest::addColumn<QByteArray>("lineEnd");
+        QTest::addColumn<bool>("utf8");
+        QTest::newRow("crlf, windows-1252") << QByteArray("\r\n") << false;
+        QTest::newRow("cr, windows-1252") << QByteArray("\r") << false;
+        QTest::newRow("lf, utf-8") << QByteArray("\n") << true;
+        QTest::newRow("cr, utf-8 with mark") << QByteArray("\r") << true;
+    }
+    void lineEndsAndEncodingsGiveTheSameBook() {
+        QFETCH(QByteArray, lineEnd);
+        QFETCH(bool, utf8);
+        const QString matl = MakeMaterial(m_env->root() + QStringLiteral("Matl.mdb"));
+        const QStringList lines = {
+            QString::fromLatin1(heading), QString::fromLatin1(PentracLine("BPIPE2", "BLK PIPE", "EA", "63.00")),
+            QStringLiteral("VALVEBR").leftJustified(18) + QStringLiteral("VÁLVULA ½ LATÓN").leftJustified(35) +
+                QStringLiteral("EA") + QStringLiteral("12.50").rightJustified(12),
+            QString::fromLatin1(PentracLine("HNG1", "HANGER", "C", "123.45"))};
+        const auto file = [&](bool asUtf8, const QByteArray& end) {
+            QByteArray bytes = asUtf8 ? QByteArray("\xEF\xBB\xBF") : QByteArray();
+            if (asUtf8 && end == "\n")
+                bytes.clear(); // no mark: told by its bytes alone
+            for (const QString& line : lines)
+                bytes += (asUtf8 ? line.toUtf8() : line.toLatin1()) + end;
+            return bytes;
+        };
+        ImportRequest reference = request(m_env->writeFile(QStringLiteral("src/REF.TXT"), file(false, "\r\n")), matl);
+        reference.targetName = QStringLiteral("Ref-Base.prb");
+        QVERIFY(RunPriceImport(reference).created);
+        const ImportResult result =
+            RunPriceImport(request(m_env->writeFile(QStringLiteral("src/P.TXT"), file(utf8, lineEnd)), matl));
+        QVERIFY2(result.created, qPrintable(result.failure));
+        QCOMPARE(result.unreadableCount, 0);
+        const QList<QVariantMap> rows = BookRows(m_books + QStringLiteral("Test-Base.prb"));
+        QCOMPARE(rows, BookRows(m_books + QStringLiteral("Ref-Base.prb")));
+        const QVariantMap valve = RowNamed(rows, QStringLiteral("VALVEBR"));
+        QCOMPARE(valve.value(QStringLiteral("ImportedDesc")).toString().trimmed(), QStringLiteral("VÁLVULA ½ LATÓN"));
+        QVERIFY(qAbs(valve.value(QStringLiteral("Price")).toDouble() - 12.5) < 0.0005);
+        QVERIFY(qAbs(RowNamed(rows, QStringLiteral("HNG1")).value(QStringLiteral("Price")).toDouble() - 1.234) <
+                0.0005);
+    }
+
+    // A byte-order mark before a Zorvan list is no part of its first part number.
+    void markBeforeZorvanList() {
+        const QString matl = MakeMaterial(m_env->root() + QStringLiteral("Matl.mdb"));
+        const QByteArray bytes =
+            "\xEF\xBB\xBF" + LegacyLine(QStringLiteral("030"), QStringLiteral("CAP"), QStringLiteral("1.92")) + "\r" +
+            LegacyLine(QStringLiteral("031"), QStringLiteral("CAP"), QStringLiteral("2.5")) + "\r";
+        ImportRequest r = request(m_env->writeFile(QStringLiteral("src/Z.TXT"), bytes), matl);
+        r.includeLabor = false;
+        QVERIFY(RunPriceImport(r).created);
+        const QList<QVariantMap> rows = BookRows(m_books + QStringLiteral("Test-Base.prb"));
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows.at(0).value(QStringLiteral("Zorvan")).toString(), QStringLiteral("030   "));
+        QVERIFY(qAbs(rows.at(0).value(QStringLiteral("Price")).toDouble() - 1.92) < 0.0005);
+    }
+
+    // Prices that are no plain number are read leniently but counted and listed; a file made
+    // mostly of them is no price list.
+    void unreadablePrices() {
+        const QString matl = MakeMaterial(m_env->root() + QStringLiteral("Matl.mdb"));
+        QByteArray bytes = heading + "\r\n";
+        const QStringList bad = {QStringLiteral("abc"), QStringLiteral("12,50"), QStringLiteral("1e3"), QString()};
+        for (int i = 0; i < 30; ++i) {
+            const QString price = i % 3 == 2 ? bad.at((i / 3) % bad.size()) : QStringLiteral("4.25");
+            bytes +=
+                PentracLine(QStringLiteral("P%1").arg(i), QStringLiteral("PART"), QStringLiteral("EA"), price) + "\r\n";
+        }
+        bytes += "\r\n"; // a blank line is no unreadable price
+        ImportRequest r = request(m_env->writeFile(QStringLiteral("src/U.TXT"), bytes), matl);
+        r.includeLabor = false;
+        ImportResult result = RunPriceImport(r);
+        QVERIFY2(result.created, qPrintable(result.failure));
+        QCOMPARE(result.unreadableCount, 10);
+        QCOMPARE(result.unreadable.size(), 10);
+        QCOMPARE(result.unreadable.at(0).number, 4); // the heading is line 1
+        QVERIFY(result.unreadable.at(0).text.startsWith(QLatin1String("P2 ")));
+        const QStringList report = UnreadableLinesReport(result);
+        QCOMPARE(report.size(), 11);
+        QVERIFY2(report.at(0).startsWith(QLatin1String("10 line(s) had a price that is not a plain number")),
+                 qPrintable(report.at(0)));
+        QVERIFY2(report.at(2).startsWith(QLatin1String("   line 7: P5 ")), qPrintable(report.at(2)));
+        // The lenient reading stays: "12,50" is 12, a word 0.
+        const QList<QVariantMap> rows = BookRows(m_books + QStringLiteral("Test-Base.prb"));
+        QVERIFY(qAbs(RowNamed(rows, QStringLiteral("P5")).value(QStringLiteral("Price")).toDouble() - 12.0) < 0.0005);
+        QVERIFY(qAbs(RowNamed(rows, QStringLiteral("P2")).value(QStringLiteral("Price")).toDouble()) < 0.0005);
+
+        // More than twenty: the first twenty listed, all counted.
+        QByteArray many = heading + "\n";
+        for (int i = 0; i < 60; ++i)
+            many += PentracLine(QStringLiteral("Q%1").arg(i), QStringLiteral("PART"), QStringLiteral("EA"),
+                                i < 25 ? QStringLiteral("n/a") : QStringLiteral("1.00")) +
+                    "\n";
+        r = request(m_env->writeFile(QStringLiteral("src/M.TXT"), many), matl);
+        r.includeLabor = false;
+        result = RunPriceImport(r);
+        QVERIFY(result.created);
+        QCOMPARE(result.unreadableCount, 25);
+        QCOMPARE(result.unreadable.size(), 20);
+        QVERIFY(UnreadableLinesReport(result).at(0).contains(QLatin1String("the first 20 listed")));
+
+        // Mostly unreadable (a comma-separated file given as a fixed column one): refused, no book.
+        QByteArray csv = heading + "\n";
+        for (int i = 0; i < 10; ++i)
+            csv += QStringLiteral("\"P%1\",\"A PART WITH A LONGER NAME\",\"EA\",\"%2.50\",\"X\"\n")
+                       .arg(i)
+                       .arg(i)
+                       .toLatin1();
+        r = request(m_env->writeFile(QStringLiteral("src/C.TXT"), csv), matl);
+        r.targetName = QStringLiteral("Csv-Base.prb");
+        result = RunPriceImport(r);
+        QVERIFY(!result.created);
+        QCOMPARE(result.unreadableCount, 10);
+        QVERIFY2(m_env->prompter().last().text.startsWith(
+                     QLatin1String("Import file not correctly formatted.\r\n10 of its 10 lines")),
+                 qPrintable(m_env->prompter().last().text));
+        QVERIFY(!QFileInfo::exists(m_books + QStringLiteral("Csv-Base.prb")));
+    }
+
+    void companyChoiceEntries() {
+        ImportCompany a;
+        a.name = QStringLiteral("Acme");
+        a.pentracCustomerId = QStringLiteral("1001");
+        a.filePrefix = QStringLiteral("ACM");
+        ImportCompany b = a;
+        b.pentracCustomerId = QStringLiteral("1002");
+        ImportCompany c = a;
+        ImportCompany d;
+        d.name = QStringLiteral("Bare");
+        QCOMPARE(CompanyChoiceEntries({a, b, c, d}),
+                 (QStringList{QStringLiteral("1001  Acme  (prefix ACM)"), QStringLiteral("1002  Acme  (prefix ACM)"),
+                              QStringLiteral("1001  Acme  (prefix ACM) (2)"), QStringLiteral("-  Bare  (prefix -)")}));
     }
 
     void columnLetters() {
@@ -520,7 +708,11 @@ private Q_SLOTS:
         r.sourcePath = m_env->writeFile(QStringLiteral("src/NOT.xlsx"), "PK\x03\x04 not a zip");
         r.targetName = QStringLiteral("Bad-Base.prb");
         QVERIFY(!RunPriceImport(r).created);
-        QCOMPARE(m_env->prompter().last().text, QStringLiteral("Problem importing XLS file."));
+        // with the reader's reason
+        QCOMPARE(m_env->prompter().last().text,
+                 QStringLiteral("Problem importing XLS file.\r\nThe spreadsheet \"%1\" cannot be read: it is not a "
+                                "valid .xlsx file.")
+                     .arg(QDir::toNativeSeparators(r.sourcePath)));
         QVERIFY(!QFile::exists(m_books + QStringLiteral("Bad-Base.prb")));
     }
 

@@ -28,6 +28,12 @@ private Q_SLOTS:
         const CliRun listed = RunCli({QStringLiteral("categories"), book, QStringLiteral("--list")});
         QCOMPARE(listed.status, 0);
         QVERIFY2(listed.out.contains(QLatin1String("\n77\tValves\n")), qPrintable(listed.out));
+        // A longer number would be cut to an existing one: refused, the list as it was.
+        const CliRun tooLong = RunCli({QStringLiteral("categories"), book, QStringLiteral("--add"),
+                                       QStringLiteral("773"), QStringLiteral("Long")});
+        QCOMPARE(tooLong.status, 1);
+        QVERIFY2(tooLong.err.contains(QLatin1String("more than two characters")), qPrintable(tooLong.err));
+        QCOMPARE(RunCli({QStringLiteral("categories"), book, QStringLiteral("--list")}).out, listed.out);
         const QString first = listed.out.section(QLatin1Char('\t'), 0, 0);
         QCOMPARE(RunCli({QStringLiteral("categories"), book, QStringLiteral("--delete"), first}).status, 0);
         QVERIFY(!RunCli({QStringLiteral("categories"), book, QStringLiteral("--list")})

@@ -113,3 +113,21 @@ assert len(header) == 512, len(header)
 with open(sys.argv[1], 'wb') as f:
     f.write(header + struct.pack('<128I', *fat) + directory + stream)
 )py";
+
+// A workbook whose sheet part is well-formed XML that unpacks to 300 MB of blanks (about 300 KB packed).
+const char* const kMakeSheetBomb = R"py(
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:
+    z.writestr('xl/workbook.xml', '<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" '
+        'xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">'
+        '<sheets><sheet name="S" sheetId="1" r:id="rId1"/></sheets></workbook>')
+    z.writestr('xl/_rels/workbook.xml.rels', '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+        '<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" '
+        'Target="worksheets/sheet1.xml"/></Relationships>')
+    with z.open('xl/worksheets/sheet1.xml', 'w', force_zip64=True) as f:
+        f.write(b'<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>')
+        block = b' ' * (1 << 20)
+        for i in range(300):
+            f.write(block)
+        f.write(b'</sheetData></worksheet>')
+)py";

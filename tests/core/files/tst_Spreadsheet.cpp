@@ -69,6 +69,31 @@ private Q_SLOTS:
         QVERIFY(sheet->warnings.isEmpty());
     }
 
+    // Row by row as the sheet unpacks, only the wanted columns kept: the same cells as the whole grid.
+    void rowsStreamAsTheSheetReads() {
+        TestEnvironment env;
+        const QString path = env.root() + QStringLiteral("prices.xlsx");
+        QVERIFY(RunPython(QString::fromUtf8(kMakeWorkbook), {path}).has_value());
+        const auto sheet = ReadSpreadsheet(path);
+        QVERIFY2(sheet.has_value(), Why(sheet).constData());
+        QList<QStringList> rows;
+        const auto read = ReadSpreadsheetRows(path, {0, 3}, [&rows](qint64 row, const QStringList& cells) {
+            if (row != rows.size())
+                return false;
+            rows << cells;
+            return true;
+        });
+        QVERIFY2(read.has_value(), Why(read).constData());
+        QCOMPARE(rows.size(), sheet->rows.size());
+        for (qsizetype r = 0; r < rows.size(); ++r)
+            QCOMPARE(rows[r], (QStringList{sheet->rows[r][0], "", "", sheet->rows[r][3]}));
+
+        // The reader stops when told.
+        int seen = 0;
+        QVERIFY(ReadSpreadsheetRows(path, {0}, [&seen](qint64, const QStringList&) { return ++seen < 2; }));
+        QCOMPARE(seen, 2);
+    }
+
     void writtenWorkbookReadsBack() {
         TestEnvironment env;
         const QString path = env.root() + QStringLiteral("export.xlsx");
@@ -115,26 +140,31 @@ private Q_SLOTS:
     void hostileWorkbooks_data() {
         QTest::addColumn<QString>("sheetXml");
         QTest::addColumn<QString>("error");
-        QTest::newRow("row beyond the sheet") << R"(<row r="1"><c r="A99999999"><v>1</v></c></row>)"
-                                              << "cell reference \"A99999999\"";
+        // What reading row by row says; empty where it reads the sheet (the limits of a whole grid do
+        // not apply to it).
+        QTest::addColumn<QString>("streamError");
+        QTest::newRow("row beyond the sheet")
+            << R"(<row r="1"><c r="A99999999"><v>1</v></c></row>)"
+            << "cell reference \"A99999999\"" << QStringLiteral("cell reference \"A99999999\"");
         QTest::newRow("column beyond XFD") << R"(<row r="1"><c r="XFE1"><v>1</v></c></row>)"
-                                           << "cell reference \"XFE1\"";
+                                           << "cell reference \"XFE1\"" << QStringLiteral("cell reference \"XFE1\"");
         QTest::newRow("four letters") << R"(<row r="1"><c r="ABCD1"><v>1</v></c></row>)"
-                                      << "cell reference";
+                                      << "cell reference" << QStringLiteral("cell reference");
         QTest::newRow("negative row") << R"(<row r="-5"><c><v>1</v></c></row>)"
-                                      << "row number";
+                                      << "row number" << QStringLiteral("row number");
         QTest::newRow("shared string that is missing") << R"(<row r="1"><c r="A1" t="s"><v>7</v></c></row>)"
-                                                       << "shared string";
+                                                       << "shared string" << QStringLiteral("shared string");
         QTest::newRow("huge grid")
             << R"(<row r="1"><c r="A1"><v>1</v></c></row><row r="1000000"><c r="XFD1000000"><v>2</v></c></row>)"
-            << "too large";
+            << "too large" << QStringLiteral("");
         QTest::newRow("broken XML") << R"(<row r="1"><c r="A1"><v>1</v></row>)"
-                                    << "damaged";
+                                    << "damaged" << QStringLiteral("damaged");
         QTest::newRow("beyond column ZZ") << R"(<row r="1"><c r="AAA1"><v>1</v></c></row>)"
-                                          << "too large: it has cells beyond column ZZ";
+                                          << "too large: it has cells beyond column ZZ" << QStringLiteral("");
         QTest::newRow("more cells than a sheet may span")
             << R"(<row r="1"><c r="A1"><v>1</v></c></row><row r="3000"><c r="ZZ3000"><v>2</v></c></row>)"
-            << "it spans 2,106,000 cells, and a sheet the program reads may span at most 2,000,000";
+            << "it spans 2,106,000 cells, and a sheet the program reads may span at most 2,000,000"
+            << QStringLiteral("");
     }
     void hostileWorkbooks() {
         QFETCH(QString, sheetXml);
@@ -145,6 +175,12 @@ private Q_SLOTS:
         const auto sheet = ReadXlsx(path);
         QVERIFY(!sheet.has_value());
         QVERIFY2(sheet.error().contains(error), qPrintable(sheet.error()));
+        QFETCH(QString, streamError);
+        const auto streamed = ReadXlsxRows(path, {0, 1}, [](qint64, const QStringList&) { return true; });
+        if (streamError.isEmpty())
+            QVERIFY2(streamed.has_value(), Why(streamed).constData());
+        else
+            QVERIFY2(!streamed && streamed.error().contains(streamError), Why(streamed).constData());
     }
 
     // Cells without references follow on from the one before, as some writers leave them out.
@@ -265,6 +301,14 @@ private Q_SLOTS:
         const auto sheet = ReadXlsx(path);
         QVERIFY(!sheet.has_value());
         QVERIFY2(sheet.error().contains(QLatin1String("too large")), qPrintable(sheet.error()));
+
+        // Row by row, a sheet part that unpacks far beyond what its file could hold is refused as it unpacks.
+        const QString sheetBomb = env.root() + QStringLiteral("sheetbomb.xlsx");
+        QVERIFY(RunPython(QString::fromUtf8(kMakeSheetBomb), {sheetBomb}).has_value());
+        QVERIFY(QFileInfo(sheetBomb).size() < 2 * 1024 * 1024);
+        const auto rows = ReadSpreadsheetRows(sheetBomb, {0}, [](qint64, const QStringList&) { return true; });
+        QVERIFY(!rows.has_value());
+        QVERIFY2(rows.error().contains(QLatin1String("too large")), qPrintable(rows.error()));
     }
 
     void notSpreadsheets() {
