@@ -128,15 +128,3 @@ void TerminalSafeText::finish(QByteArray& safe) {
         safe.append(m_held);
     m_held.clear();
 }
-
-QByteArray TerminalSafe(QByteArrayView utf8) {
-    TerminalSafeText filter;
-    QByteArray safe;
-    filter.append(safe, utf8);
-    filter.finish(safe);
-    return safe;
-}
-
-QString TerminalSafe(const QString& text) {
-    return QString::fromUtf8(TerminalSafe(text.toUtf8()));
-}

@@ -44,7 +44,3 @@ public:
 private:
     QByteArray m_held;
 };
-
-// The whole of a text at once.
-QByteArray TerminalSafe(QByteArrayView utf8);
-QString TerminalSafe(const QString& text);

@@ -270,7 +270,7 @@ std::expected<void, Failure> runExport(const ExportOptions& options) {
     const std::optional<ExportResult> result = RunExport(dbmod.aconParts, choices, controls, book, filters);
     if (!result)
         return std::unexpected(Failure{shownMessage(prompter, QStringLiteral("the export failed"))});
-    out() << result->rows << " parts written to " << result->path << '\n';
+    ::out() << result->rows << " parts written to " << result->path << '\n';
     return {};
 }
 
