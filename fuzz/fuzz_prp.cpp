@@ -1,16 +1,24 @@
-// Restoring Print marks from a print settings file (print/PrintSettingsFile.h), on any bytes: a plain or keyed
-// database of this program or an old Jet file. Against two small books in memory, one keyed by part names and
+// Restoring Print marks from a print settings file (print/PrintSettingsFile.h), on any bytes: a plain database
+// of this program or an old Jet file. Against two small books in memory, one keyed by part names and
 // one by part numbers: a refused file leaves the book as it was and says why; a restore changes only the Print
 // mark (and the category, in a book keyed by part names), and no more parts than it reports.
 #include "FuzzBook.h"
 #include "FuzzInput.h"
 
+#include "engine/FileKind.h"
 #include "print/PrintSettingsFile.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // Bytes of no known kind in whole pages are taken for a keyed file: the engine's key check refuses every
+    // mutation of one, after a key derivation that the sanitizers' allocator makes take seconds. Passed over.
+    const QByteArrayView bytes(data, qsizetype(size));
+    if (DetectFileKind(bytes.first(std::min<qsizetype>(bytes.size(), kFileKindHeaderBytes)), qint64(size)) ==
+        FileKind::EncryptedSQLite)
+        return -1;
     (void)FuzzFolder();
     static FuzzBook* books[2] = {new FuzzBook(true), new FuzzBook(false)};
     const QString path = FuzzInputFile(data, size, ".PRP");

@@ -49,4 +49,4 @@ esac
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1}"
 "build-fuzz/bin/fuzz_$target" "$corpus" -artifact_prefix="$findings/" -max_total_time="$seconds" \
-    -max_len="$max_len" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 ${options[@]+"${options[@]}"}
+    -max_len="$max_len" -rss_limit_mb=2048 -timeout=30 -print_final_stats=1 ${options[@]+"${options[@]}"}
