@@ -5,6 +5,7 @@
 #include "FuzzChecks.h"
 
 #include "admin/PriceFileReader.h"
+#include "shared/NumberText.h"
 
 #include <QBuffer>
 
@@ -16,8 +17,7 @@ namespace {
 
 void checkItem(const ImportedPart& item, const TextPriceListReader& reader) {
     FUZZ_REQUIRE(std::isfinite(item.price));
-    const double thousandths = item.price * 1000.0;
-    FUZZ_REQUIRE(std::fabs(thousandths - std::round(thousandths)) <= 1e-6 + 1e-9 * std::fabs(thousandths));
+    FUZZ_REQUIRE(RoundTo(item.price, 3) == item.price);
     if (reader.pentracMode()) {
         FUZZ_REQUIRE(item.partno.size() <= 18 && item.partno == item.partno.trimmed());
         FUZZ_REQUIRE(item.pentracPartName == item.partno);
