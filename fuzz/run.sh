@@ -44,7 +44,7 @@ case "$target" in
     xls) seed "$shared"/hostile/*.xls ;;
     filekind) seed "$shared"/jet/*.mdb fuzz/seeds/xlsx/* fuzz/seeds/xls/*; max_len=128 ;;
     sheetmarks) seed fuzz/seeds/xlsx/* ;;
-    prp) seed "$shared"/jet/V2000_test.mdb; max_len=262144 ;;
+    prp) seed "$shared"/jet/V2000_test.mdb ;;
 esac
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1}"
