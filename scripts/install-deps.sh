@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, testing and running the programs need.
 # Works as root or through sudo; does nothing when everything is already there.
+# "install-deps.sh fuzz" adds clang 19 and its libFuzzer and sanitizer runtimes for the fuzz targets (fuzz/).
 set -euo pipefail
 
 packages=(
@@ -16,6 +17,9 @@ packages=(
     dpkg-dev desktop-file-utils help2man lintian
     python3 openssl
 )
+if [ "${1:-}" = fuzz ]; then
+    packages+=(clang-19 libclang-rt-19-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

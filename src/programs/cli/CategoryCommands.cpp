@@ -17,7 +17,7 @@ const QString categoriesUsage =
 const QString groupsUsage = QStringLiteral("groups BOOK [--groups FILE] --list | --set GG --markup M --onfactor F");
 
 int fail(const char* command, const QString& message, int status = 1) {
-    QTextStream err(stderr);
+    QTextStream& err = ::err();
     err << "halvorn-pricing-cli " << command << ": " << message << '\n';
     return status;
 }

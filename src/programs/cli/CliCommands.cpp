@@ -109,7 +109,10 @@ int RunCli(const QStringList& arguments) {
     // on standard error and a failure status, never with an abort and a core dump.
     QString message;
     try {
-        return RunCommand(arguments);
+        const int status = RunCommand(arguments);
+        out().flush();
+        err().flush();
+        return status;
     } catch (const std::bad_alloc&) {
         message = QStringLiteral("out of memory");
     } catch (const std::exception& e) {

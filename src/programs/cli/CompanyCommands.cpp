@@ -1,5 +1,6 @@
 #include "CompanyCommands.h"
 
+#include "CliStreams.h"
 #include "admin/BookCopy.h"
 #include "admin/Companies.h"
 #include "admin/PrintableBook.h"
@@ -20,7 +21,7 @@ const QString newBookUsage =
     QStringLiteral("newbook BOOK --company NUMBER --companies PrbComp.mdb --out FILE [--replace]");
 
 int fail(const char* command, const QString& message, int status = 1) {
-    QTextStream err(stderr);
+    QTextStream& err = ::err();
     err << "halvorn-pricing-cli " << command << ": " << message << '\n';
     return status;
 }
@@ -119,7 +120,7 @@ int RunCompaniesCommand(const QStringList& arguments) {
     if (auto opened = openCompanies(connection, companies, parsed.positional.first()); !opened)
         return fail("companies", opened.error());
     const QString separator = csv ? QStringLiteral(",") : QStringLiteral("\t");
-    QTextStream out(stdout);
+    QTextStream& out = ::out();
     out << QStringList{QStringLiteral("ID"),
                        QStringLiteral("Company"),
                        QStringLiteral("PentracCustomerID"),
@@ -164,7 +165,7 @@ int RunSaveAsCommand(const QStringList& arguments) {
         return fail("saveas", QStringLiteral("%1 exists (give --replace to replace it)").arg(target));
     if (!CopyBookConsistent(book, target, DatabasePassword()))
         return fail("saveas", QStringLiteral("Could not copy file %1 to %2").arg(book, target));
-    QTextStream(stdout) << "Copied " << book << " to " << target << '\n';
+    out() << "Copied " << book << " to " << target << '\n';
     return 0;
 }
 
@@ -233,7 +234,6 @@ int RunNewBookCommand(const QStringList& arguments) {
             return fail("newbook", QStringLiteral("Could not create File: %1").arg(target));
         }
     }
-    QTextStream(stdout) << target << " : New PRB file created with " << written->parts << " items for "
-                        << company.company << '\n';
+    out() << target << " : New PRB file created with " << written->parts << " items for " << company.company << '\n';
     return 0;
 }

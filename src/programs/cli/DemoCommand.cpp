@@ -1,5 +1,6 @@
 #include "DemoCommand.h"
 
+#include "CliStreams.h"
 #include "demo/DemoArguments.h"
 #include "demo/DemoData.h"
 
@@ -8,8 +9,8 @@
 #include <QTextStream>
 
 int RunDemoCommand(const QStringList& arguments) {
-    QTextStream out(stdout);
-    QTextStream err(stderr);
+    QTextStream& out = ::out();
+    QTextStream& err = ::err();
     const auto parsed = DemoArguments::parse(arguments);
     if (!parsed) {
         err << "halvorn-pricing-cli demo: " << parsed.error() << '\n';

@@ -1,5 +1,6 @@
 #include "ExportCommand.h"
 
+#include "CliStreams.h"
 #include "CommandFailure.h"
 #include "app/SettingsStore.h"
 
@@ -32,7 +33,7 @@ Failure usageError(const QString& message, const QString& usage) {
 }
 
 int failed(const char* command, const Failure& failure) {
-    QTextStream err(stderr);
+    QTextStream& err = ::err();
     err << "halvorn-pricing-cli " << command << ": " << failure.message << '\n';
     return failure.status;
 }
@@ -269,7 +270,7 @@ std::expected<void, Failure> runExport(const ExportOptions& options) {
     const std::optional<ExportResult> result = RunExport(dbmod.aconParts, choices, controls, book, filters);
     if (!result)
         return std::unexpected(Failure{shownMessage(prompter, QStringLiteral("the export failed"))});
-    QTextStream(stdout) << result->rows << " parts written to " << result->path << '\n';
+    ::out() << result->rows << " parts written to " << result->path << '\n';
     return {};
 }
 
@@ -344,7 +345,7 @@ std::expected<void, Failure> runCompare(const CompareOptions& options) {
     if (auto read = parts.open(query.sql, query.params); !read)
         return std::unexpected(Failure{read.error().message});
 
-    QTextStream err(stderr);
+    QTextStream& err = ::err();
     err << "Compared with " << result->oldPrb << " (" << OldPriceCaption(result->oldPrbDate) << "): " << result->parts
         << " parts, " << result->found << " found, " << result->changed << " changed\n";
     err.flush();
@@ -352,7 +353,7 @@ std::expected<void, Failure> runCompare(const CompareOptions& options) {
                              QStringLiteral("ListNo"),    QStringLiteral("Desc"),     QStringLiteral("Price"),
                              QStringLiteral("PriceOther")};
     const QString separator = options.csv ? QStringLiteral(",") : QStringLiteral("\t");
-    QTextStream out(stdout);
+    QTextStream& out = ::out();
     out << fields.join(separator) << '\n';
     for (qsizetype row = 0; row < parts.recordCount(); ++row) {
         QStringList line;

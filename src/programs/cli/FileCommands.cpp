@@ -12,7 +12,7 @@
 namespace {
 
 int fail(const QString& message, int status = 1) {
-    QTextStream err(stderr);
+    QTextStream& err = ::err();
     err << "halvorn-pricing-cli: " << message << '\n';
     return status;
 }

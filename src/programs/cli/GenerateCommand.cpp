@@ -86,7 +86,8 @@ public:
         if (!m_terminal || total <= 0)
             return;
         const int filled = done * 30 / total;
-        err() << "\r[" << QString(filled, QLatin1Char('#')) << QString(30 - filled, QLatin1Char(' ')) << "] " << done
+        StartLineAgain(err());
+        err() << "[" << QString(filled, QLatin1Char('#')) << QString(30 - filled, QLatin1Char(' ')) << "] " << done
               << "/" << total << " " << company.left(30).leftJustified(30) << Qt::flush;
         m_shown = true;
     }

@@ -44,7 +44,8 @@ public:
             return;
         m_shown = percent;
         const int filled = percent * 40 / 100;
-        err() << "\r[" << QString(filled, QLatin1Char('#')) << QString(40 - filled, QLatin1Char(' ')) << "] " << percent
+        StartLineAgain(err());
+        err() << "[" << QString(filled, QLatin1Char('#')) << QString(40 - filled, QLatin1Char(' ')) << "] " << percent
               << "%";
         err().flush();
     }

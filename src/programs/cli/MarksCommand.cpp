@@ -1,5 +1,6 @@
 #include "MarksCommand.h"
 
+#include "CliStreams.h"
 #include "CommandFailure.h"
 
 #include "FilterOptions.h"
@@ -205,7 +206,7 @@ std::expected<QString, Failure> runMarks(const MarksOptions& options) {
         if (!outcome)
             return failed(outcome.error());
         for (const QString& warning : outcome->warnings)
-            QTextStream(stderr) << "warning: " << oneLine(warning) << '\n';
+            err() << "warning: " << oneLine(warning) << '\n';
         return QStringLiteral("Print marks from %1 column %2: %3 rows read, %4 parts marked")
             .arg(options.file, options.column.toUpper())
             .arg(outcome->examined)
@@ -256,7 +257,7 @@ std::expected<QString, Failure> runMarks(const MarksOptions& options) {
 
 int RunMarksCommand(const QStringList& arguments) {
     const auto failed = [](const Failure& failure) {
-        QTextStream err(stderr);
+        QTextStream& err = ::err();
         err << "halvorn-pricing-cli marks: " << failure.message << '\n';
         return failure.status;
     };
@@ -266,6 +267,6 @@ int RunMarksCommand(const QStringList& arguments) {
     const auto done = runMarks(*options);
     if (!done)
         return failed(done.error());
-    QTextStream(stdout) << *done << '\n';
+    out() << *done << '\n';
     return 0;
 }

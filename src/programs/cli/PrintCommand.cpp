@@ -1,5 +1,6 @@
 #include "PrintCommand.h"
 
+#include "CliStreams.h"
 #include "CommandFailure.h"
 #include "app/SettingsStore.h"
 
@@ -248,7 +249,7 @@ std::expected<PrintOutcome, Failure> print(const PrintOptions& options) {
 
 int RunPrintCommand(const QStringList& arguments) {
     const auto failed = [](const Failure& failure) {
-        QTextStream err(stderr);
+        QTextStream& err = ::err();
         err << "halvorn-pricing-cli print: " << failure.message << '\n';
         return failure.status;
     };
@@ -258,7 +259,7 @@ int RunPrintCommand(const QStringList& arguments) {
     const auto done = print(*options);
     if (!done)
         return failed(done.error());
-    QTextStream out(stdout);
+    QTextStream& out = ::out();
     out << done->path << ": " << done->items << " items, " << done->pages << (done->pages == 1 ? " page" : " pages")
         << '\n';
     return 0;

@@ -1,5 +1,6 @@
 #include "SearchCommand.h"
 
+#include "CliStreams.h"
 #include "CommandFailure.h"
 
 #include "FilterOptions.h"
@@ -140,27 +141,50 @@ QString cellText(const QVariant& value) {
 }
 
 // One field of a line: CSV quoting ("," and quotes and line breaks), or for the listing blanks
-// in place of tabs and line breaks, which would break its columns. UTF-8 bytes in and out: none
-// of these characters occurs inside a longer character.
+// in place of tabs and line breaks, which would break its columns. Other control characters are
+// replaced as everything the command line prints (see CliStreams.h); a quoted CSV field keeps its
+// line breaks. UTF-8 bytes in and out: none of these characters occurs inside a longer character.
 void appendField(QByteArray& out, QByteArrayView text, bool csv) {
+    const auto lineBreak = [](char c) { return c == '\r' || c == '\n'; };
     if (csv) {
-        const bool quoted = std::any_of(text.begin(), text.end(),
-                                        [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; });
-        if (!quoted) {
-            out.append(text);
-            return;
-        }
-        out.append('"');
-        for (const char c : text) {
+        const bool quoted =
+            std::any_of(text.begin(), text.end(), [&](char c) { return c == ',' || c == '"' || lineBreak(c); });
+        if (quoted)
+            out.append('"');
+        for (qsizetype i = 0; i < text.size();) {
+            const char c = text.at(i);
+            const qsizetype control =
+                !MayStartTerminalControl(c) || lineBreak(c) ? 0 : TerminalControlLength(text.sliced(i));
+            if (control > 0) {
+                out.append(TerminalReplacement);
+                i += control;
+                continue;
+            }
             if (c == '"')
                 out.append('"');
             out.append(c);
+            ++i;
         }
-        out.append('"');
+        if (quoted)
+            out.append('"');
         return;
     }
-    for (const char c : text)
-        out.append(c == '\t' || c == '\r' || c == '\n' ? ' ' : c);
+    for (qsizetype i = 0; i < text.size();) {
+        const char c = text.at(i);
+        if (c == '\t' || lineBreak(c)) {
+            out.append(' ');
+            ++i;
+            continue;
+        }
+        const qsizetype control = MayStartTerminalControl(c) ? TerminalControlLength(text.sliced(i)) : 0;
+        if (control > 0) {
+            out.append(TerminalReplacement);
+            i += control;
+            continue;
+        }
+        out.append(c);
+        ++i;
+    }
 }
 
 // The grid's columns: ID, the part number of the book's layout, the Pentrac name, sizes,
@@ -308,7 +332,7 @@ std::expected<void, Failure> search(const SearchOptions& options) {
 
 int RunSearchCommand(const QStringList& arguments) {
     const auto failed = [](const Failure& failure) {
-        QTextStream err(stderr);
+        QTextStream& err = ::err();
         err << "halvorn-pricing-cli search: " << failure.message << '\n';
         return failure.status;
     };

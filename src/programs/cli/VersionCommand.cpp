@@ -1,13 +1,14 @@
 #include "VersionCommand.h"
 
+#include "CliStreams.h"
 #include "shared/VersionInfo.h"
 
 #include <QFileInfo>
 #include <QTextStream>
 
 int RunVersionCommand(const QStringList& arguments) {
-    QTextStream out(stdout);
-    QTextStream err(stderr);
+    QTextStream& out = ::out();
+    QTextStream& err = ::err();
     if (arguments.size() != 1) {
         err << "usage: halvorn-pricing-cli version FILE\n";
         return 2;
