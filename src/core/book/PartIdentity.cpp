@@ -19,10 +19,13 @@ std::optional<qint64> PartIdentityIndex::find(const QString& listNo, const QStri
     if (const QString list = key(listNo); !list.isEmpty()) {
         if (const auto found = m_byListNo.constFind(list); found != m_byListNo.cend()) {
             const QList<Entry>& sharing = *found;
-            if (sharing.size() == 1)
-                return sharing.first().part;
+            // Two part numbers that differ name two parts, whatever their list number says.
+            const Entry& only = sharing.first();
+            if (sharing.size() == 1 && (number.isEmpty() || only.partNumber.isEmpty() || only.partNumber == number))
+                return only.part;
+            // Equal part numbers decide; parts without one go by their list number, the first.
             for (const Entry& entry : sharing) {
-                if (!number.isEmpty() && entry.partNumber == number)
+                if (entry.partNumber == number)
                     return entry.part;
             }
         }

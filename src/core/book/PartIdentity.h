@@ -7,11 +7,11 @@
 #include <optional>
 
 // Which part a reference names. A part is identified by its list number and its part number
-// together: the list number decides when only one part carries it, the part number decides
-// among the parts that share one (the domestic and the imported pipe of a size share theirs),
-// and the part number alone decides when the reference has no list number or a list number no
-// part carries. Every reader of part references (an order read back, a comparison with another
-// book) finds its parts through this one look-up.
+// together: the list number finds the parts that carry it, the part number decides among them
+// (the domestic and the imported pipe of a size share theirs; two part numbers that differ are
+// two parts even when only one of them carries the list number), and the part number alone
+// decides when the reference has no list number or the list number finds no part of it. Every reader of part references
+// (an order read back, a comparison with another book) finds its parts through this one look-up.
 class PartIdentityIndex {
 public:
     enum class Case { Sensitive, Insensitive };

@@ -69,12 +69,9 @@ std::optional<QByteArray> AttachmentDisposition(const QString& fileName) {
     if (ascii)
         return std::nullopt;
     // A server without SMTPUTF8 takes only ASCII in headers: the name goes as UTF-8 in percent
-    // form, with an ASCII stand-in for readers that know only the plain parameter.
-    QByteArray fallback;
+    // form (mail programs prefer a plain parameter beside it, so there is none).
     QByteArray encoded;
     const QByteArray utf8 = name.toUtf8();
-    for (const QChar c : name)
-        fallback += c.unicode() < 0x7f ? char(c.unicode()) : '_';
     for (const char byte : utf8) {
         const auto b = static_cast<unsigned char>(byte);
         if (std::isalnum(b) != 0 || QByteArrayView("!#$&+-.^_`|~").contains(char(b)))
@@ -82,7 +79,7 @@ std::optional<QByteArray> AttachmentDisposition(const QString& fileName) {
         else
             encoded += '%' + QByteArray::number(b, 16).toUpper().rightJustified(2, '0');
     }
-    return "Content-Disposition: attachment; filename=\"" + fallback + "\"; filename*=UTF-8''" + encoded;
+    return "Content-Disposition: attachment; filename*=UTF-8''" + encoded;
 }
 
 QByteArray EncodedHeaderText(const QString& text) {

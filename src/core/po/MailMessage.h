@@ -38,7 +38,7 @@ QString ComposeBody(const QString& bodyText, const QString& name, const QString&
 QString AttachmentName(const QString& fileName);
 
 // The attachment's whole Content-Disposition header when its name is not plain ASCII: the name
-// encoded as RFC 2231 says (filename*=UTF-8''...) beside an ASCII stand-in. Nothing for a plain
+// encoded as RFC 2231 says (filename*=UTF-8''...). Nothing for a plain
 // name, which goes as it is.
 std::optional<QByteArray> AttachmentDisposition(const QString& fileName);
 

@@ -18,8 +18,15 @@ private Q_SLOTS:
                                                << "IB10-100" << qint64(2);
         QTest::newRow("blanks around keys") << " P-100 "
                                             << "IB10-100  " << qint64(2);
-        QTest::newRow("unique list wins over part number") << "F-200"
-                                                           << "IB10-100" << qint64(3);
+        QTest::newRow("unique list, same part number") << "F-200"
+                                                       << "FT-1" << qint64(3);
+        QTest::newRow("unique list, no part number") << "F-200"
+                                                     << "" << qint64(3);
+        // The other book lacks the imported pipe: it is not the domestic pipe of its list number.
+        QTest::newRow("unique list, other part number") << "F-200"
+                                                        << "IB10-100" << qint64(2);
+        QTest::newRow("unique list, unknown part number") << "F-200"
+                                                          << "NOPE" << qint64(0);
         QTest::newRow("no list number: part number alone") << ""
                                                            << "IB10-100" << qint64(2);
         QTest::newRow("unknown list number: part number") << "X-1"

@@ -69,7 +69,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("pentrac");
         QTest::addColumn<QString>("expected");
         QTest::newRow("Pentrac book with other information") << true << "Riverside.QPO";
-        QTest::newRow("Zorvan book, price beyond 12 characters") << false << "Zorvan.QPO";
+        QTest::newRow("Zorvan book, price of 12 characters") << false << "Zorvan.QPO";
     }
     void fileIsLaidOutByteForByte() {
         QFETCH(bool, pentrac);
@@ -80,12 +80,25 @@ private Q_SLOTS:
             info = OrderBook::riversideInformation();
         } else {
             order.exec("UPDATE Parts SET Qty = 0");
-            order.exec("UPDATE Parts SET Qty = 1 WHERE ID = 6");
+            order.exec("UPDATE Parts SET Qty = 1, Price = 179869184 WHERE ID = 6");
         }
         const QByteArray written = writeOrder(order.book, OrderBook::header(pentrac), info);
         const QByteArray wanted = CommittedFixture(QStringLiteral("po/") + expected);
         QVERIFY(!wanted.isEmpty());
         QVERIFY2(written == wanted, qPrintable(firstDifference(written, wanted)));
+    }
+
+    // A price or amount wider than its column would be cut to a wrong figure: nothing is written.
+    void amountsBeyondTheirColumnsAreRefused() {
+        OrderBook order;
+        order.exec("UPDATE Parts SET Qty = 1 WHERE ID = 6"); // 17,179,869,184.00
+        const auto lines = ReadOrderLines(order.book, OrderSelection::PositiveQty);
+        QVERIFY(lines.has_value());
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        const QpoWritten written = WriteQpo(buffer, OrderBook::header(), {}, *lines);
+        QCOMPARE(written.tooWide, QStringLiteral("6 Fire pump skid"));
+        QVERIFY(buffer.data().isEmpty());
     }
 
     // Written, cleared and read back, the order is what it was; reading again adds once more.

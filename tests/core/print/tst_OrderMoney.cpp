@@ -5,6 +5,7 @@
 
 #include "book/TDBmod.h"
 #include "engine/SchemaFiles.h"
+#include "po/PoPrintSettings.h"
 #include "po/PoTotals.h"
 #include "po/QpoWriter.h"
 #include "print/PoDocument.h"
@@ -16,6 +17,8 @@
 namespace {
 
 const QString password = QStringLiteral("qzj");
+
+__extension__ typedef __int128 Wide;
 
 // An ordered part whose amounts are known exactly: its price in cents as the book shows it,
 // its stored price (with the rounding helper's small addition), Qty, length, multiplier and
@@ -47,12 +50,12 @@ struct Fraction {
 };
 
 // value / den rounded to a whole number, halves to even; what an exact decimal computation gives.
-qint64 halfEven(__extension__ __int128 value, __extension__ __int128 den) {
+qint64 halfEven(Wide value, Wide den) {
     const bool negative = value < 0;
     if (negative)
         value = -value;
-    __extension__ __int128 q = value / den;
-    const __extension__ __int128 twice = (value % den) * 2;
+    Wide q = value / den;
+    const Wide twice = (value % den) * 2;
     if (twice > den || (twice == den && q % 2 != 0))
         ++q;
     return qint64(negative ? -q : q);
@@ -79,11 +82,10 @@ Fraction markUp(const QString& mode, const Fraction& fixed, const QString& group
 // The printed price (marked up, to the cent) and the line's amount: that price x Qty x length x
 // multiplier, rounded once.
 qint64 lineCents(const Row& row, const Fraction& factor, qint64* unit = nullptr) {
-    const qint64 printed = halfEven(__extension__(__int128) row.cents * factor.num, factor.den);
+    const qint64 printed = halfEven(Wide(row.cents) * factor.num, factor.den);
     if (unit != nullptr)
         *unit = printed;
-    return halfEven(__extension__(__int128) printed * row.qty * row.lengthNum * row.multNum,
-                    __extension__(__int128) row.lengthDen * row.multDen);
+    return halfEven(Wide(printed) * row.qty * row.lengthNum * row.multNum, Wide(row.lengthDen) * row.multDen);
 }
 
 QString plain(qint64 cents) {
@@ -157,8 +159,9 @@ private Q_SLOTS:
             QCOMPARE(line->mid(41, 12).trimmed(), plain(cents));
             printed += qRound64(line->mid(41, 12).trimmed().toDouble() * 100);
         }
-        const auto total = std::find_if(text.cbegin(), text.cend(),
-                                        [](const QString& l) { return l.startsWith(QString(30, u' ') + u"Total"); });
+        const auto total = std::find_if(text.cbegin(), text.cend(), [](const QString& l) {
+            return l.startsWith(QString(30, QLatin1Char(' ')) + QStringLiteral("Total"));
+        });
         QVERIFY(total != text.cend());
         QCOMPARE(total->mid(35, 18).trimmed(), plain(expected));
         QCOMPARE(printed, expected);

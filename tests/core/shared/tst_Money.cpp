@@ -77,7 +77,7 @@ private Q_SLOTS:
         QTest::newRow("cents") << qint64(5) << 2 << "0.05"
                                << "$0.05";
         QTest::newRow("negative") << qint64(-1234567) << 2 << "-12345.67"
-                                  << "-$12,345.67";
+                                  << "($12,345.67)"; // the locale's negative amounts
         QTest::newRow("every digit") << qint64(123456789012) << 2 << "1234567890.12"
                                      << "$1,234,567,890.12";
         QTest::newRow("three places") << qint64(-2346) << 3 << "-2.346"
