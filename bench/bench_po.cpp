@@ -158,7 +158,7 @@ qint64 BarePdf(sqlite3* db, const QString& sql, const QString& path, const PoPri
     };
 
     header();
-    QHash<qint64, double> amounts;
+    QHash<qint64, Money> amounts;
     qint64 rows = 0;
     while (sqlite3_step(stmt) == SQLITE_ROW) {
         if (y + line > bottom) {
@@ -190,18 +190,13 @@ qint64 BarePdf(sqlite3* db, const QString& sql, const QString& path, const PoPri
         ++rows;
     }
     sqlite3_finalize(stmt);
-    // The total adds the amounts up in single precision in the QPO file's order of rows.
-    float total = 0;
-    const QByteArray listed = QByteArrayLiteral("SELECT ID FROM Parts WHERE Qty IS NOT NULL AND Qty <> 0 "
-                                                "ORDER BY Listno, PentracPartName");
-    if (sqlite3_prepare_v2(db, listed.constData(), int(listed.size()), &stmt, nullptr) != SQLITE_OK)
-        return -1;
-    while (sqlite3_step(stmt) == SQLITE_ROW)
-        total += float(amounts.value(sqlite3_column_int64(stmt, 0)));
-    sqlite3_finalize(stmt);
+    // The total is the exact sum of the printed amounts.
+    Money total;
+    for (const Money& amount : amounts)
+        total += amount;
     drawRight(body, tabs[10], y + line, QStringLiteral("=========="));
-    drawRight(body, tabs[10], y + 2 * line, PoTotalText(total, false) + QStringLiteral("  "));
-    record(QStringLiteral("========== ") + PoTotalText(total, false));
+    drawRight(body, tabs[10], y + 2 * line, PoTotalText(total) + QStringLiteral("  "));
+    record(QStringLiteral("========== ") + PoTotalText(total));
     footer();
     painter.end();
     return rows;

@@ -1,5 +1,6 @@
 #include "OldPriceComparison.h"
 #include "app/SettingsStore.h"
+#include "book/PartIdentity.h"
 
 #include "engine/Connection.h"
 #include "engine/DataSet.h"
@@ -40,19 +41,20 @@ QString SelectParts(const Connection& connection, const QStringList& fields) {
     return QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM Parts");
 }
 
-// The first part of the other book for each key text.
+// The parts of the other book: found by list number and part number together, as every reader
+// of part references finds them, and else by Partno (the first part of each).
 struct OldPrices {
-    std::array<QHash<QString, double>, KeyCount> byKey;
+    PartIdentityIndex identity{PartIdentityIndex::Case::Insensitive};
+    QHash<QString, double> byPartno;
+    QList<double> prices;
 
     std::optional<double> find(const std::array<QString, KeyCount>& keys) const {
-        for (int k = 0; k < KeyCount; ++k) {
-            if (keys[size_t(k)].isEmpty())
-                continue;
-            const auto found = byKey[size_t(k)].constFind(keys[size_t(k)]);
-            if (found != byKey[size_t(k)].cend())
-                return *found;
-        }
-        return std::nullopt;
+        if (const std::optional<qint64> row = identity.find(keys[ListNoKey], keys[PentracKey]))
+            return prices.at(qsizetype(*row));
+        if (keys[PartnoKey].isEmpty())
+            return std::nullopt;
+        const auto found = byPartno.constFind(keys[PartnoKey]);
+        return found != byPartno.cend() ? std::optional<double>(*found) : std::nullopt;
     }
 };
 
@@ -131,12 +133,12 @@ std::optional<OldPriceResult> CompareWithOldBook(Connection& openBook, Connectio
     OldPrices prices;
     for (qsizetype row = 0; row < oldParts.recordCount(); ++row) {
         const double price = FieldFloat(oldParts.valueAt(row, KeyCount));
-        for (int k = 0; k < KeyCount; ++k) {
-            const QString key = KeyText(oldParts.valueAt(row, k));
-            QHash<QString, double>& byKey = prices.byKey[size_t(k)];
-            if (!key.isEmpty() && !byKey.contains(key))
-                byKey.insert(key, price);
-        }
+        prices.identity.add(prices.prices.size(), KeyText(oldParts.valueAt(row, ListNoKey)),
+                            KeyText(oldParts.valueAt(row, PentracKey)));
+        prices.prices.append(price);
+        const QString partno = KeyText(oldParts.valueAt(row, PartnoKey));
+        if (!partno.isEmpty() && !prices.byPartno.contains(partno))
+            prices.byPartno.insert(partno, price);
     }
     oldParts.close();
 

@@ -24,9 +24,11 @@ struct OldPriceResult {
 
 using ComparisonProgress = std::function<void(const QString&)>;
 
-// Loads every part's price in the other book into PriceOther of the open book: the first part of
-// the other book with the same ListNo, else the same PentracPartName, else the same Partno (texts
-// compared without regard to case; an empty key is never looked for); 0 when none matches. The
+// Loads every part's price in the other book into PriceOther of the open book: the part of the
+// other book with the same ListNo and PentracPartName (the part number decides among parts that
+// share a list number; the part number alone when the list number finds none), else the first
+// with the same Partno (texts compared without regard to case; an empty key is never looked
+// for); 0 when none matches. The
 // other book is opened on `otherConnection` by its kind (ours, or an old Jet book) and closed
 // afterwards. Every part and the book's OldPrb and OldPRBdate are written in one transaction.
 // Failures and an empty other book are told through the prompter and change nothing.

@@ -78,6 +78,23 @@ bool IsBlank(QChar c) {
     return c.isSpace() || c.unicode() < 0x20;
 }
 
+// A price right-aligned in its cell; a longer price widens its cell rather than lose digits.
+QString priceCell(const QVariant& value, int width) {
+    const QString text = PriceText(value);
+    return text.size() >= width ? text : PadLeft(text, width);
+}
+
+// A text cell that a spreadsheet would run as a formula (it starts with "=", "+", "-" or "@")
+// gets an apostrophe in front, which spreadsheets take as "text follows" and do not show.
+QString neutralised(const QString& text) {
+    qsizetype first = 0;
+    while (first < text.size() && IsBlank(text.at(first)))
+        ++first;
+    if (first < text.size() && QStringView(u"=+-@").contains(text.at(first)))
+        return text.left(first) + QLatin1Char('\'') + text.mid(first);
+    return text;
+}
+
 // The lines of a text export: heading lines and one line per part.
 class LineMaker {
 public:
@@ -157,22 +174,27 @@ private:
         if (description && m_quoted)
             return quotedDescription(value);
         if (column == ExportColumn::Price)
-            text = PadLeft(PriceText(value), spec.width);
+            text = priceCell(value, spec.width);
         else
             text = PadRight(value, spec.width);
         if (m_trim && TrimmedColumn(column))
             text = text.trimmed();
-        return m_csv ? csvCell(text, description) : text;
+        return m_csv ? csvCell(text, description, column == ExportColumn::Price) : text;
     }
 
     QString quotedDescription(const QVariant& value) const {
         // Quotes inside the description are doubled, so that the field ends where it should.
-        return QLatin1Char('"') + DoubleQuotes(RemoveLineBreaks(FieldRawText(value)).trimmed()) + QLatin1Char('"');
+        QString text = RemoveLineBreaks(FieldRawText(value)).trimmed();
+        if (m_csv)
+            text = neutralised(text);
+        return QLatin1Char('"') + DoubleQuotes(text) + QLatin1Char('"');
     }
 
     // A CSV field never carries a comma of its own: descriptions get the replacement character,
     // and any other field that holds one (a price with a thousands separator) is quoted.
-    QString csvCell(QString text, bool description) const {
+    QString csvCell(QString text, bool description, bool price = false) const {
+        if (!price)
+            text = neutralised(text);
         if (description)
             text.replace(QLatin1Char(','), m_choices.replaceChar);
         if (text.contains(QLatin1Char(',')) || text.startsWith(QLatin1Char('"')))
@@ -182,7 +204,7 @@ private:
 
     QString fixedLayoutLine(const RowValues& row) const {
         QString part = PadRight(row[PartnoField], m_partWidth);
-        QString price = PadLeft(PriceText(row[PriceField]), 9);
+        QString price = priceCell(row[PriceField], 9);
         QString description = m_quoted ? quotedDescription(row[DescField]) : PadRight(row[DescField], 40);
         if (m_trim) {
             part = part.trimmed();
@@ -191,7 +213,7 @@ private:
         }
         if (m_csv) {
             part = csvCell(part, false);
-            price = csvCell(price, false);
+            price = csvCell(price, false, true);
             if (!m_quoted)
                 description = csvCell(description, true);
             return m_choices.price2nd ? part + QLatin1Char(',') + price + QLatin1Char(',') + description

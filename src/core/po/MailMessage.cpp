@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include <cctype>
+
 bool IsMailAddress(const QString& address) {
     // Letters, digits and the usual punctuation of a local part; a domain of labels. Quoted local
     // parts and addresses with comments are not for a PO.
@@ -57,6 +59,27 @@ QString AttachmentName(const QString& fileName) {
                     ? QLatin1Char('_')
                     : c;
     return name.isEmpty() ? QStringLiteral("PO.QPO") : name;
+}
+
+std::optional<QByteArray> AttachmentDisposition(const QString& fileName) {
+    const QString name = AttachmentName(fileName);
+    bool ascii = true;
+    for (const QChar c : name)
+        ascii = ascii && c.unicode() < 0x7f;
+    if (ascii)
+        return std::nullopt;
+    // A server without SMTPUTF8 takes only ASCII in headers: the name goes as UTF-8 in percent
+    // form (mail programs prefer a plain parameter beside it, so there is none).
+    QByteArray encoded;
+    const QByteArray utf8 = name.toUtf8();
+    for (const char byte : utf8) {
+        const auto b = static_cast<unsigned char>(byte);
+        if (std::isalnum(b) != 0 || QByteArrayView("!#$&+-.^_`|~").contains(char(b)))
+            encoded += char(b);
+        else
+            encoded += '%' + QByteArray::number(b, 16).toUpper().rightJustified(2, '0');
+    }
+    return "Content-Disposition: attachment; filename*=UTF-8''" + encoded;
 }
 
 QByteArray EncodedHeaderText(const QString& text) {

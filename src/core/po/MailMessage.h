@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // One e-mail with a plain text body and one attached file.
 struct MailMessage {
     QString from;   // the sender's address
@@ -34,6 +36,11 @@ QString ComposeBody(const QString& bodyText, const QString& name, const QString&
 // The attachment's name as it is sent: the file name without characters that would end or
 // break the header that carries it.
 QString AttachmentName(const QString& fileName);
+
+// The attachment's whole Content-Disposition header when its name is not plain ASCII: the name
+// encoded as RFC 2231 says (filename*=UTF-8''...). Nothing for a plain
+// name, which goes as it is.
+std::optional<QByteArray> AttachmentDisposition(const QString& fileName);
 
 // A header value in RFC 2047 encoding when it is not plain ASCII.
 QByteArray EncodedHeaderText(const QString& text);

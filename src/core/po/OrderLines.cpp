@@ -13,8 +13,8 @@ double OrderLine::multiplier() const {
     return value > 1.01 ? value : 1.0;
 }
 
-float OrderLine::unitPrice() const {
-    return float(RoundTo(FieldFloat(price), 2));
+Money OrderLine::unitPrice(int places) const {
+    return Money::ofPrice(FieldFloat(price), places);
 }
 
 std::expected<QList<OrderLine>, DbError> ReadOrderLines(Connection& book, OrderSelection selection,

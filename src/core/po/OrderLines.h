@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/DbError.h"
+#include "shared/Money.h"
 
 #include <QList>
 #include <QString>
@@ -34,8 +35,9 @@ struct OrderLine {
     // The multiplier of the quantity: Multiplier when above 1.01, otherwise (null and unreadable
     // values among them) 1.
     double multiplier() const;
-    // The price rounded to cents, held in single precision as order amounts are.
-    float unitPrice() const;
+    // The price rounded once at the unit of `places` decimals (cents unless prices are shown to
+    // three decimals); an unreadable price gives 0.
+    Money unitPrice(int places = Money::Cents) const;
     // The part number of the book's ordering system: PentracPartName or Zorvan.
     const QString& partNumber(bool pentrac) const { return pentrac ? pentracPartName : zorvan; }
 };

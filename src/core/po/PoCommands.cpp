@@ -26,14 +26,25 @@ QString quoted(const QString& text) {
     return QLatin1Char('"') + text + QLatin1Char('"');
 }
 
-void showUnknownItems(const QpoAddResult& result) {
-    const int listed = int(result.unknownItems.size());
+void showItems(const QString& lead, const QStringList& items, int notListed, const QString& moreText) {
+    const int listed = int(items.size());
     for (int i = 0; i < std::min(listed, MostUnknownMessages); ++i)
-        prompter().warn(QStringLiteral("Could not find item: ") + result.unknownItems.at(i),
-                        QStringLiteral("QPO problem"));
-    const int more = listed - std::min(listed, MostUnknownMessages) + result.unknownNotListed;
+        prompter().warn(lead + items.at(i), QStringLiteral("QPO problem"));
+    const int more = listed - std::min(listed, MostUnknownMessages) + notListed;
     if (more > 0)
-        prompter().warn(QString::number(more) + QStringLiteral(" more items of the file could not be found."),
+        prompter().warn(QString::number(more) + moreText, QStringLiteral("QPO problem"));
+}
+
+void showUnknownItems(const QpoAddResult& result) {
+    showItems(QStringLiteral("Could not find item: "), result.unknownItems, result.unknownNotListed,
+              QStringLiteral(" more items of the file could not be found."));
+    // A quantity that is no number or would pass what the field holds was not added.
+    showItems(QStringLiteral("Could not add the quantity of item: "), result.notAddedItems, result.notAddedNotListed,
+              QStringLiteral(" more items of the file could not be added."));
+    if (result.notAdded() > 0)
+        prompter().warn(QStringLiteral("Added the quantities of ") + QString::number(result.added) +
+                            QStringLiteral(" lines; ") + QString::number(result.notAdded()) +
+                            QStringLiteral(" lines were not added."),
                         QStringLiteral("QPO problem"));
 }
 
@@ -98,13 +109,20 @@ std::optional<PoFileCreated> CreatePoFile(Connection& book, const PoHeader& head
                         QString::number(count));
     });
     host.endStatus();
+    if (!written.tooWide.isEmpty()) {
+        file.cancelWriting();
+        prompter().warn(QStringLiteral("The price or amount of an item is too large for the PO file:\r\n") +
+                            written.tooWide,
+                        QStringLiteral("FILE NOT CREATED"));
+        return std::nullopt;
+    }
     if (!written.ok || !file.commit()) {
         prompter().warn(QStringLiteral("The PO file could not be written:\r\n") + *path,
                         QStringLiteral("FILE NOT CREATED"));
         return std::nullopt;
     }
 
-    if (written.total == 0)
+    if (written.total.isZero())
         ShowMessageBox(QStringLiteral("Total price for this PO is Zero."), QStringLiteral("ZERO TOTAL"),
                        MessageStyle::Ok);
     if (reviewAfterCreation &&
@@ -113,7 +131,7 @@ std::optional<PoFileCreated> CreatePoFile(Connection& book, const PoHeader& head
         prompter().openDocument(*path);
     // A zero total is no order to send.
     const bool email =
-        written.total > 0 &&
+        written.total.isPositive() &&
         ShowMessageBox(QStringLiteral("Do you wish to email this file to Halvorn now?"),
                        QStringLiteral("Email as attachment"), MessageStyle::YesNoQuestion) == MessageResult::Yes;
     return PoFileCreated{*path, written.items, written.total, email};

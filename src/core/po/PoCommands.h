@@ -31,7 +31,7 @@ PoHeader PoHeaderOf(const BookState& book, const AppState& app, const QDateTime&
 struct PoFileCreated {
     QString path;
     int items = 0;
-    float total = 0;
+    Money total;
     bool sendByEmail = false; // the user wants the file e-mailed now
 };
 

@@ -65,6 +65,8 @@ bool SendFileByEmail(EmailSendHost& host, EmailParameters& parameters, const Ema
                      const QString& subject, const QString& path) {
     if (!host.editParameters(parameters))
         return false;
+    // What the questions below add is kept only once the message is accepted.
+    const EmailParameters beforeQuestions = parameters;
 
     if (parameters.address.trimmed().isEmpty()) {
         const auto answer = ask(QStringLiteral("Your Reply Email Address"), QStringLiteral("Enter your email address"));
@@ -115,11 +117,14 @@ bool SendFileByEmail(EmailSendHost& host, EmailParameters& parameters, const Ema
     message.body = ComposeBody(parameters.body, parameters.name.trimmed(), context.companyCaption, message.from);
     message.attachmentName = QFileInfo(path).fileName();
     if (const QString problem = MessageProblem(message); !problem.isEmpty()) {
+        parameters = beforeQuestions;
         prompter().warn(problem, QStringLiteral("Not Valid"));
         return false;
     }
-    // Addresses typed into the questions above answer to the same rule as the window's.
+    // Addresses typed into the questions above answer to the same rule as the window's; a
+    // refused one is not kept for the next send.
     if (RecipientOutsideDomain(parameters, context.domain, context.admin) >= 0) {
+        parameters.recipients = beforeQuestions.recipients;
         prompter().warn(OutsideDomainMessage(context.domain), QStringLiteral("Not Valid"));
         return false;
     }

@@ -9,6 +9,9 @@ std::optional<QString> PoFilePath(const QString& poFolder, const QString& typedN
         base.remove(c);
     base.remove(QChar(0));
     base = base.mid(base.lastIndexOf(QLatin1Char(':')) + 1);
+    // A name of forbidden characters alone would leave a hidden file of the extension only.
+    if (base.trimmed().isEmpty())
+        return std::nullopt;
     // The extension is the user's too: it must not lead out of the folder either.
     extension.remove(QLatin1Char('/')).remove(QLatin1Char('\\')).remove(QChar(0));
     const QString fileName = base + extension;

@@ -31,8 +31,8 @@ std::optional<double> readable(const QVariant& value) {
     return ok ? std::optional<double>(number) : std::nullopt;
 }
 
-QString amountText(double value, bool threeDecimals) {
-    return threeDecimals ? FixedText(3, value) : CurrencyText(value);
+QString amountText(const Money& value) {
+    return value.currencyText();
 }
 
 } // namespace
@@ -151,6 +151,7 @@ double PoRowFactor(const PoPrintChoices& choices, bool bookHasGroups, const Orde
 
 PoRowCells PoRowCellsOf(const OrderLine& line, double factor, bool threeDecimals) {
     PoRowCells cells;
+    const int places = threeDecimals ? 3 : Money::Cents;
     const int quantity = line.quantity();
     const double k = line.multiplier();
     const std::optional<double> length = readable(line.pipeMaxLength);
@@ -160,8 +161,8 @@ PoRowCells PoRowCellsOf(const OrderLine& line, double factor, bool threeDecimals
         cells.fallback = true;
         cells.qty = QString::number(quantity) + QStringLiteral("  ");
         cells.price = PriceText(line.price);
-        cells.amount = PriceValue(line.price) * quantity * k;
-        cells.extended = amountText(cells.amount, threeDecimals) + QStringLiteral("  ");
+        cells.amount = line.unitPrice(places).times({double(quantity), k});
+        cells.extended = amountText(cells.amount) + QStringLiteral("  ");
         return cells;
     }
     if (*length >= 2)
@@ -176,23 +177,15 @@ PoRowCells PoRowCellsOf(const OrderLine& line, double factor, bool threeDecimals
 
     // A length of 0 leaves the amount unmultiplied, as in the QPO file, rather than zeroing it.
     const double pieces = *length != 0 ? *length : 1.0;
-    double unit = 0;
-    if (threeDecimals) {
-        unit = *price * factor;
-        cells.amount = unit * quantity * pieces * k;
-    } else {
-        // Worked out in single precision in the QPO file's order, so that the totals agree.
-        unit = double(line.unitPrice()) * factor;
-        const auto base = float(double(quantity) * double(line.unitPrice()) * k);
-        cells.amount = double(float(double(float(double(base) * pieces)) * factor));
-    }
-    cells.price = amountText(unit, threeDecimals) + QStringLiteral("  ");
-    cells.extended = amountText(cells.amount, threeDecimals) + QStringLiteral("  ");
+    const Money unit = Money::ofPrice(*price, places).times({factor});
+    cells.amount = unit.times({double(quantity), pieces, k});
+    cells.price = amountText(unit) + QStringLiteral("  ");
+    cells.extended = amountText(cells.amount) + QStringLiteral("  ");
     return cells;
 }
 
-QString PoTotalText(double total, bool threeDecimals) {
-    return threeDecimals ? FixedText(3, total) : CurrencyText(RoundTo(total, 2));
+QString PoTotalText(const Money& total) {
+    return amountText(total);
 }
 
 QString PoPdfFileName(const QString& typed, const QString& jobName) {

@@ -88,13 +88,15 @@ struct PoRowCells {
     QString feet;
     QString price;
     QString extended;
-    double amount = 0;
+    Money amount;          // cents, or tenths of a cent with "Prices to 3 decimals"
     bool fallback = false; // the length or the price could not be read: no mark-up, no length
 };
+// The printed unit price is the price rounded at the unit, times the mark-up, rounded again; the
+// extended amount is that printed price times Qty, length and multiplier, rounded once.
 PoRowCells PoRowCellsOf(const OrderLine& line, double factor, bool threeDecimals);
 
 // The document's total: "$1,234.50", or three decimals with "Prices to 3 decimals".
-QString PoTotalText(double total, bool threeDecimals);
+QString PoTotalText(const Money& total);
 
 // The PDF's file name from what was typed: cleaned; empty gives "HalvPO.PDF" or the job name +
 // ".PDF"; a name keeps everything up to its first "." and gets "PDF" after it, or ".PDF".

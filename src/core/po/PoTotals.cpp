@@ -1,18 +1,9 @@
 #include "PoTotals.h"
 
 #include "OrderLines.h"
+#include "PoPrintChoices.h"
 #include "book/TDBmod.h"
-#include "shared/FieldValues.h"
 #include "shared/NumberText.h"
-
-namespace {
-
-double fixedFactor(const PoMarkup& markup) {
-    const double factor = markup.mode == QLatin1String("MarkTxt") ? TextToNumber(markup.factor) : 1.0;
-    return factor > 0 ? factor : 1.0;
-}
-
-} // namespace
 
 std::optional<PoTotals> ComputePoTotals(TDBmod& db, const PoMarkup& markup, bool bookHasGroups) {
     if (!db.aconParts.isOpen())
@@ -21,18 +12,20 @@ std::optional<PoTotals> ComputePoTotals(TDBmod& db, const PoMarkup& markup, bool
         const auto lines = ReadOrderLines(db.aconParts, OrderSelection::NonZeroQty);
         if (!lines)
             return std::nullopt;
-        const double fixed = fixedFactor(markup);
-        const bool byGroup = bookHasGroups && (markup.mode == QLatin1String("MarkList") ||
-                                               markup.mode == QLatin1String("MarkListOnfactor"));
+        // The amounts of the PO document's rows, so that the line and the document agree.
+        // The fixed factor counts in "MarkTxt" mode alone; the list modes give 1 without groups.
+        PoPrintChoices choices;
+        choices.markupMode =
+            markup.mode == QLatin1String("MarkTxt") ? PoMarkupMode::MarkTxt : PoMarkupModeOf(markup.mode, true);
+        choices.markupFactor = markup.factor;
+        const GroupFactor listMarkUp = [&db](const QString& group) { return db.GroupListMarkUp(group); };
+        const GroupFactor onFactor = [&db](const QString& group) { return db.GroupOnFactor(group); };
         PoTotals totals;
         for (const OrderLine& line : *lines) {
             ++totals.items;
-            const qint64 quantity = line.quantity();
-            totals.quantity += quantity;
-            // Unlike the QPO file, the length is always multiplied in and the mark-up applies.
-            const double factor = byGroup ? db.GroupListMarkUp(line.groupCode) : fixed;
-            totals.total += float(double(line.unitPrice()) * factor * double(quantity) *
-                                  FieldFloat(line.pipeMaxLength) * line.multiplier());
+            totals.quantity += line.quantity();
+            const double factor = PoRowFactor(choices, bookHasGroups, line, listMarkUp, onFactor);
+            totals.total += PoRowCellsOf(line, factor, false).amount;
         }
         return totals;
     } catch (const std::exception&) {
@@ -42,5 +35,5 @@ std::optional<PoTotals> ComputePoTotals(TDBmod& db, const PoMarkup& markup, bool
 
 QString PoTotalsText(const PoTotals& totals) {
     return QStringLiteral("PO Items: ") + QString::number(totals.items) + QStringLiteral("  Tot.Qty: ") +
-           QString::number(totals.quantity) + QStringLiteral("  Tot.Price: $") + TwoDecimalText(totals.total);
+           QString::number(totals.quantity) + QStringLiteral("  Tot.Price: $") + totals.total.text();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shared/Money.h"
+
 #include <QString>
 
 #include <optional>
@@ -17,13 +19,14 @@ struct PoMarkup {
 struct PoTotals {
     int items = 0;
     qint64 quantity = 0;
-    float total = 0; // as the PO print adds it up: single precision
+    Money total; // the sum of the PO document's extended amounts
 };
 
-// Reads the ordered rows of the open book. The total is price (to the cent) x
-// mark-up x Qty x PipeMaxLength x multiplier (above 1.01, else 1); the mark-up is the fixed factor
-// in "MarkTxt" mode and each row's group list mark-up in the two list modes when the book has
-// groups. Nothing when no book is open or the rows cannot be read.
+// Reads the ordered rows of the open book. The total is the PO document's with prices: each row's
+// marked-up price to the cent x Qty x PipeMaxLength x multiplier (above 1.01, else 1), rounded
+// once; the mark-up is the fixed factor in "MarkTxt" mode, each row's group list mark-up in
+// "MarkList" and that times the group's on factor in "MarkListOnfactor" when the book has groups.
+// Nothing when no book is open or the rows cannot be read.
 std::optional<PoTotals> ComputePoTotals(TDBmod& db, const PoMarkup& markup, bool bookHasGroups);
 
 // "PO Items: 3  Tot.Qty: 7  Tot.Price: $123.45".

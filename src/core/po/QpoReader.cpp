@@ -1,9 +1,12 @@
 #include "QpoReader.h"
 
 #include "QpoWriter.h"
+#include "book/PartIdentity.h"
 #include "engine/Connection.h"
+#include "engine/DataSet.h"
 #include "engine/Transaction.h"
 #include "shared/NumberText.h"
+#include "shared/TextHelpers.h"
 #include "shared/Windows1252.h"
 
 #include <QFile>
@@ -30,15 +33,54 @@ bool nextNonBlank(QpoLineReader& reader, QString& line) {
     return false;
 }
 
-// The part's ID by an exact match of the field, the first part in the book's order; 0 when none.
-qint64 partWith(Connection& book, const QString& field, const QString& value) {
-    const QString sql =
-        QStringLiteral("SELECT ID FROM Parts WHERE ") + field + QStringLiteral(" = ? ORDER BY ID LIMIT 1");
-    const auto id = book.scalar(sql, {value});
-    return id ? id->toLongLong() : 0;
+// A book's key as a QPO file written from it holds it: cut to its column, in the file's
+// character set, without surrounding blanks.
+QString keyAsWritten(const QVariant& value, int width) {
+    return FromWindows1252(ToWindows1252(PadRight(value, width))).trimmed();
+}
+
+// Every part of the book by its list number and the part number of the file's system, in the
+// book's order of IDs. A book without the part-number column finds by list number alone.
+PartIdentityIndex partsOf(Connection& book, const QString& partField) {
+    const bool hasPartField = book.columnNames(QStringLiteral("Parts")).contains(partField, Qt::CaseInsensitive);
+    DataSet parts(&book);
+    DbCheck(parts.open(QStringLiteral("SELECT ID, ListNo, ") +
+                       (hasPartField ? Connection::quoteIdentifier(partField) : QStringLiteral("NULL")) +
+                       QStringLiteral(" FROM Parts ORDER BY ID")));
+    PartIdentityIndex index;
+    for (qsizetype row = 0; row < parts.recordCount(); ++row)
+        index.add(parts.valueAt(row, 0).toLongLong(), keyAsWritten(parts.valueAt(row, 1), Qpo::ListNoWidth),
+                  keyAsWritten(parts.valueAt(row, 2), Qpo::PartWidth));
+    return index;
+}
+
+// A quantity text that reads as a number: it starts with a digit, a point or a minus sign
+// before a digit or point, as the lenient reading of numbers wants.
+bool isQuantityText(const QString& text) {
+    if (text.isEmpty())
+        return false;
+    const QChar first = text.at(0);
+    if (first.isDigit())
+        return true;
+    const QChar second = text.size() > 1 ? text.at(1) : QChar();
+    if (first == QLatin1Char('.'))
+        return second.isDigit();
+    return first == QLatin1Char('-') && (second.isDigit() || second == QLatin1Char('.'));
+}
+
+QString itemName(const QpoItem& item) {
+    return item.sizes + QLatin1Char(' ') + item.desc;
 }
 
 } // namespace
+
+QString QpoLineReader::textOf(QByteArray& bytes) {
+    // A byte-order mark some editors put in front of the file is no part of its first line.
+    if (m_first && bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    m_first = false;
+    return FromWindows1252(bytes);
+}
 
 bool QpoLineReader::fill() {
     if (m_atEnd)
@@ -79,12 +121,12 @@ bool QpoLineReader::next(QString& line) {
             if (m_position < m_buffer.size() && m_buffer.at(m_position) == '\n')
                 ++m_position;
         }
-        line = FromWindows1252(kept);
+        line = textOf(kept);
         return true;
     }
     if (!any)
         return false;
-    line = FromWindows1252(kept);
+    line = textOf(kept);
     return !kept.isEmpty();
 }
 
@@ -139,29 +181,37 @@ QpoAddResult AddQuantitiesFromQpo(Connection& book, const QString& path) {
 
     const QString partField = pentrac ? QStringLiteral("PentracPartName") : QStringLiteral("Zorvan");
     try {
+        const PartIdentityIndex parts = partsOf(book, partField);
         Transaction transaction(book);
         // The separator line ends the items: the total and the non-stock section are no items.
         while (nextNonBlank(reader, line) && !line.startsWith(QLatin1Char('='))) {
             const QpoItem item = ReadQpoItem(line);
-            qint64 id = item.listNo.isEmpty() ? 0 : partWith(book, QStringLiteral("ListNo"), item.listNo);
-            if (id == 0 && !item.partNumber.isEmpty())
-                id = partWith(book, partField, item.partNumber);
-            if (id == 0) {
+            const std::optional<qint64> id = parts.find(item.listNo, item.partNumber);
+            if (!id) {
                 if (result.unknownItems.size() < QpoAddResult::MostListedUnknown)
-                    result.unknownItems << item.sizes + QLatin1Char(' ') + item.desc;
+                    result.unknownItems << itemName(item);
                 else
                     ++result.unknownNotListed;
                 continue;
             }
-            // A quantity the field cannot hold skips its line; so does a sum beyond it.
-            const double quantity = QpoQuantity(item.quantity);
-            if (std::fabs(quantity) > LargestQty)
-                continue;
-            const auto changed = book.exec(QStringLiteral("UPDATE Parts SET Qty = COALESCE(Qty, 0) + ?1 WHERE ID = ?2 "
-                                                          "AND abs(COALESCE(Qty, 0) + ?1) <= 2147483647"),
-                                           {qint64(quantity), id});
-            if (changed && *changed > 0)
+            // A quantity that is no number, one the field cannot hold, and a sum beyond it leave
+            // the part as it was; the line is told as not added.
+            const double quantity = isQuantityText(item.quantity) ? QpoQuantity(item.quantity) : std::nan("");
+            bool changed = false;
+            if (std::isfinite(quantity) && std::fabs(quantity) <= LargestQty) {
+                const qint64 rows = DbCheck(book.exec(QStringLiteral("UPDATE Parts SET Qty = COALESCE(Qty, 0) + ?1 "
+                                                                     "WHERE ID = ?2 AND abs(COALESCE(Qty, 0) + ?1) "
+                                                                     "<= 2147483647"),
+                                                      {qint64(quantity), *id}));
+                changed = rows > 0;
+            }
+            if (changed)
                 ++result.added;
+            else if (result.notAddedItems.size() < QpoAddResult::MostListedUnknown)
+                result.notAddedItems << itemName(item) + QStringLiteral(" (quantity \"") + item.quantity +
+                                            QStringLiteral("\")");
+            else
+                ++result.notAddedNotListed;
         }
         if (auto committed = transaction.commit(); !committed) {
             result.status = QpoAddResult::Status::NotSaved;

@@ -22,11 +22,13 @@ public:
 
 private:
     bool fill();
+    QString textOf(QByteArray& bytes);
 
     QIODevice& m_device;
     QByteArray m_buffer;
     qsizetype m_position = 0;
     bool m_atEnd = false;
+    bool m_first = true;
 };
 
 // The fields of an item line, each trimmed. Each field takes the written column and the blank
@@ -60,14 +62,19 @@ struct QpoAddResult {
     int added = 0;            // item lines whose quantity went to a part
     QStringList unknownItems; // "sizes description" of the lines whose part was not found
     int unknownNotListed = 0; // further unknown lines beyond MostListedUnknown
-    QString error;            // the engine's message with NotSaved
+    // "sizes description (quantity "text")" of the lines whose part was found but whose
+    // quantity could not be added: no number, or a sum beyond what the field holds.
+    QStringList notAddedItems;
+    int notAddedNotListed = 0;
+    QString error; // the engine's message with NotSaved
 
     bool headingFound() const { return status == Status::Read || status == Status::NotSaved; }
+    int notAdded() const { return int(notAddedItems.size()) + notAddedNotListed; }
     static constexpr int MostListedUnknown = 1000;
 };
 
 // Adds the quantities of the file's item lines to the book's parts, in one transaction. A line
-// is matched by ListNo, then by the part number of the file's system (Pentrac unless the
-// heading says Zorvan); a line that cannot be handled (a quantity beyond what the field holds)
-// is skipped. Nothing in the book changes unless the heading was found.
+// names its part by list number and the part number of the file's system (Pentrac unless the
+// heading says Zorvan) together; a line whose quantity cannot be added is skipped and told.
+// Nothing in the book changes unless the heading was found.
 QpoAddResult AddQuantitiesFromQpo(Connection& book, const QString& path);

@@ -12,15 +12,7 @@
 
 namespace {
 
-// Widths of the item line's columns; a single blank separates them.
-constexpr int QtyWidth = 8;
-constexpr int PartWidth = 18;
-constexpr int PriceWidth = 12;
-constexpr int ExtendedWidth = 12;
-constexpr int SizesWidth = 22;
-constexpr int FinishWidth = 6;
-constexpr int DescWidth = 50;
-constexpr int ListNoWidth = 20;
+using namespace Qpo;
 
 QString columns(const QString& qty, const QString& part, const QString& price, const QString& extended,
                 const QString& sizes, const QString& finish, const QString& desc, const QString& listNo) {
@@ -61,32 +53,32 @@ QStringList HeaderLines(const PoHeader& header, const OtherInformation& info) {
     };
 }
 
-float ExtendedAmount(const OrderLine& line) {
-    auto extended = float(double(line.quantity()) * double(line.unitPrice()) * line.multiplier());
+Money ExtendedAmount(const OrderLine& line) {
     // A null or unreadable length reads as 0 and leaves the amount as it is.
     const double length = FieldFloat(line.pipeMaxLength);
-    if (length != 0)
-        extended = float(double(extended) * length);
-    return extended;
+    return line.unitPrice().times({double(line.quantity()), line.multiplier(), length != 0 ? length : 1.0});
 }
 
-QString ItemLine(const OrderLine& line, bool pentrac, float* extended) {
-    const float amount = ExtendedAmount(line);
+bool AmountsFit(const OrderLine& line) {
+    return line.unitPrice().text().size() <= PriceWidth && ExtendedAmount(line).text().size() <= ExtendedWidth;
+}
+
+QString ItemLine(const OrderLine& line, bool pentrac, Money* extended) {
+    const Money amount = ExtendedAmount(line);
     if (extended != nullptr)
         *extended = amount;
     QString sizes = line.sizes.trimmed();
     if (FieldFloat(line.pipeMaxLength) >= 2)
         sizes += QStringLiteral(" x ") + SizeText(FieldNumberText(line.pipeMaxLength));
-    return columns(QString::number(line.quantity()), line.partNumber(pentrac).trimmed(),
-                   TwoDecimalText(line.unitPrice()), TwoDecimalText(amount), sizes, line.finish.trimmed(),
-                   line.desc.trimmed(), line.listNo.trimmed());
+    return columns(QString::number(line.quantity()), line.partNumber(pentrac).trimmed(), line.unitPrice().text(),
+                   amount.text(), sizes, line.finish.trimmed(), line.desc.trimmed(), line.listNo.trimmed());
 }
 
-QStringList EndLines(float total, const QStringList& otherInformation) {
+QStringList EndLines(const Money& total, const QStringList& otherInformation) {
     // The total's last digit falls in column 53, under the extended amounts.
     QStringList lines{
         QString(153, QLatin1Char('=')),
-        Spaces(30) + QStringLiteral("Total") + PadLeft(TwoDecimalText(total), 18) +
+        Spaces(30) + QStringLiteral("Total") + PadLeft(total.text(), 18) +
             QStringLiteral("   (Prices are approximate only and are subject to change without notice)"),
     };
     if (!otherInformation.isEmpty()) {
@@ -103,6 +95,12 @@ QStringList EndLines(float total, const QStringList& otherInformation) {
 QpoWritten WriteQpo(QIODevice& device, const PoHeader& header, const OtherInformation& info,
                     const QList<OrderLine>& lines, const std::function<void(int, int)>& progress) {
     QpoWritten written;
+    for (const OrderLine& line : lines) {
+        if (!Qpo::AmountsFit(line)) {
+            written.tooWide = line.sizes.trimmed() + QLatin1Char(' ') + line.desc.trimmed();
+            return written;
+        }
+    }
     bool ok = true;
     const auto write = [&](const QString& line) {
         const QByteArray bytes = ToWindows1252(line) + "\r\n";
@@ -114,7 +112,7 @@ QpoWritten WriteQpo(QIODevice& device, const PoHeader& header, const OtherInform
     for (int n = 0; n < count; ++n) {
         if (progress)
             progress(n + 1, count);
-        float extended = 0;
+        Money extended;
         write(Qpo::ItemLine(lines.at(n), header.pentrac, &extended));
         written.total += extended;
         ++written.items;

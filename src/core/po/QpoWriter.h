@@ -29,21 +29,36 @@ namespace Qpo {
 
 inline const QString Title = QStringLiteral("PO for Halvorn Fire & Fabrication");
 
+// Widths of the item line's columns; a single blank separates them.
+constexpr int QtyWidth = 8;
+constexpr int PartWidth = 18;
+constexpr int PriceWidth = 12;
+constexpr int ExtendedWidth = 12;
+constexpr int SizesWidth = 22;
+constexpr int FinishWidth = 6;
+constexpr int DescWidth = 50;
+constexpr int ListNoWidth = 20;
+
 // Title, version, order line, an empty line and the column headings.
 QStringList HeaderLines(const PoHeader& header, const OtherInformation& info);
-// One ordered part; its extended amount (price x Qty x multiplier, then x PipeMaxLength when
-// that is not zero) in single precision, as it is added to the total.
-QString ItemLine(const OrderLine& line, bool pentrac, float* extended = nullptr);
-float ExtendedAmount(const OrderLine& line);
+// One ordered part; its extended amount (the price in cents x Qty x multiplier, then x
+// PipeMaxLength when that is not zero, rounded once at the cent), as it is added to the total.
+QString ItemLine(const OrderLine& line, bool pentrac, Money* extended = nullptr);
+Money ExtendedAmount(const OrderLine& line);
+// Whether the line's price and extended amount fit their columns whole (12 characters each).
+bool AmountsFit(const OrderLine& line);
 // The separator, the total line and, when the other information has lines, the non-stock section.
-QStringList EndLines(float total, const QStringList& otherInformation);
+QStringList EndLines(const Money& total, const QStringList& otherInformation);
 
 } // namespace Qpo
 
 struct QpoWritten {
     int items = 0;
-    float total = 0;
+    Money total;
     bool ok = false; // every byte reached the device
+    // "sizes description" of the first line whose price or amount is wider than its column:
+    // nothing is written then, as a cut amount would be a wrong one.
+    QString tooWide;
 };
 
 // Writes the whole file to the device: CR LF line ends, Windows-1252 text. progress(n, count)

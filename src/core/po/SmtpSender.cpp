@@ -332,7 +332,12 @@ SmtpResult SendMail(const SmtpServer& server, const MailMessage& message, const 
     curl_mime_encoder(text, "quoted-printable");
     curl_mimepart* file = curl_mime_addpart(mime.get());
     curl_mime_data(file, message.attachment.constData(), size_t(message.attachment.size()));
-    curl_mime_filename(file, AttachmentName(message.attachmentName).toUtf8().constData());
+    if (const std::optional<QByteArray> disposition = AttachmentDisposition(message.attachmentName)) {
+        curl_slist* fileHeaders = curl_slist_append(nullptr, disposition->constData());
+        curl_mime_headers(file, fileHeaders, 1);
+    } else {
+        curl_mime_filename(file, AttachmentName(message.attachmentName).toUtf8().constData());
+    }
     curl_mime_type(file, "application/octet-stream");
     curl_mime_encoder(file, "base64");
     curl_easy_setopt(e, CURLOPT_MIMEPOST, mime.get());

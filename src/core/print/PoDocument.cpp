@@ -11,7 +11,6 @@
 #include "shared/Prompter.h"
 
 #include <QFileInfo>
-#include <QHash>
 
 #include <algorithm>
 
@@ -67,8 +66,7 @@ public:
         , m_layout(PoLayoutColumns(choices, m_writer.leftMargin()))
         , m_order(PoRowOrderOf(choices)) {}
 
-    PoDocumentOutcome write(const QString& path, const GroupFactor& listMarkUp, const GroupFactor& onFactor,
-                            const QList<qint64>& totalOrder);
+    PoDocumentOutcome write(const QString& path, const GroupFactor& listMarkUp, const GroupFactor& onFactor);
 
 private:
     static PageSetup setup(const PoDocumentContext& context) {
@@ -84,7 +82,7 @@ private:
     QList<PageCell> captionCells() const;
     QList<PageCell> rowCells(const OrderLine& line, const PoRowCells& amounts) const;
     void printCaptions();
-    void printTotal(double total);
+    void printTotal(const Money& total);
     void printExtraInformation();
     QString progress(const OrderLine& line) const;
     PoDocumentOutcome failed(const QString& path, const QString& problem) const;
@@ -207,7 +205,7 @@ void PoPdf::printCaptions() {
     m_captionsDue = false;
 }
 
-void PoPdf::printTotal(double total) {
+void PoPdf::printTotal(const Money& total) {
     PageWriter& w = m_writer;
     const qsizetype last = m_layout.tabs.size() - 1;
     w.keepRoom(2 * w.lineHeight());
@@ -215,7 +213,7 @@ void PoPdf::printTotal(double total) {
         printCaptions();
     w.printTab(last, QStringLiteral("=========="));
     w.newLine();
-    w.printTab(last, PoTotalText(total, m_context.threeDecimals) + QStringLiteral("  "));
+    w.printTab(last, PoTotalText(total) + QStringLiteral("  "));
     w.newLine();
 }
 
@@ -252,8 +250,7 @@ PoDocumentOutcome PoPdf::failed(const QString& path, const QString& problem) con
     return outcome;
 }
 
-PoDocumentOutcome PoPdf::write(const QString& path, const GroupFactor& listMarkUp, const GroupFactor& onFactor,
-                               const QList<qint64>& totalOrder) {
+PoDocumentOutcome PoPdf::write(const QString& path, const GroupFactor& listMarkUp, const GroupFactor& onFactor) {
     m_writer.setHeader([this](PageWriter& w) { header(w); });
     m_writer.setFooter([this](PageWriter& w) { footer(w); });
     m_monitor.status(QStringLiteral("  Creating Price Book file"));
@@ -263,8 +260,7 @@ PoDocumentOutcome PoPdf::write(const QString& path, const GroupFactor& listMarkU
     m_writer.setTabs(m_layout.tabs);
     m_writer.setFont(bodyFont());
     const qreal captionHeight = m_writer.lineHeight() + 2.0 / 72.0;
-    double total = 0;
-    QHash<qint64, double> extended; // by part
+    Money total = Money::ofUnits(0, m_context.threeDecimals ? 3 : Money::Cents);
     for (qsizetype row = 0; row < m_lines.size(); ++row) {
         const OrderLine& line = m_lines.at(row);
         if (row % 100 == 0) {
@@ -280,10 +276,8 @@ PoDocumentOutcome PoPdf::write(const QString& path, const GroupFactor& listMarkU
         }
         const double factor = PoRowFactor(m_choices, m_context.bookHasGroups, line, listMarkUp, onFactor);
         const PoRowCells amounts = PoRowCellsOf(line, factor, m_context.threeDecimals);
-        if (m_choices.includePrices) {
+        if (m_choices.includePrices)
             total += amounts.amount;
-            extended.insert(line.id, amounts.amount);
-        }
         const PageRow printed = m_writer.prepareRow(rowCells(line, amounts));
         m_writer.keepRoom(printed.height + (m_captionsDue ? captionHeight : 0));
         if (m_captionsDue)
@@ -292,19 +286,8 @@ PoDocumentOutcome PoPdf::write(const QString& path, const GroupFactor& listMarkU
     }
     if (m_captionsDue)
         printCaptions();
-    // Amounts to the cent add up in single precision as in the QPO file, and in its order of
-    // rows: such a sum depends on the order.
-    float singleTotal = 0;
-    if (totalOrder.isEmpty()) {
-        for (const OrderLine& line : m_lines)
-            singleTotal += float(extended.value(line.id));
-    } else {
-        for (const qint64 id : totalOrder)
-            singleTotal += float(extended.value(id));
-    }
-    const double documentTotal = m_context.threeDecimals ? total : double(singleTotal);
     if (m_choices.includePrices)
-        printTotal(documentTotal);
+        printTotal(total);
     printExtraInformation();
 
     PoDocumentOutcome outcome;
@@ -315,7 +298,7 @@ PoDocumentOutcome PoPdf::write(const QString& path, const GroupFactor& listMarkU
         return failed(path, finished.error());
     outcome.result = PrintResult::Written;
     outcome.items = m_lines.size();
-    outcome.total = documentTotal;
+    outcome.total = total;
     m_monitor.status(QStringLiteral("  Completed."));
     return outcome;
 }
@@ -365,10 +348,9 @@ QString PoHeadingLine(TDBmod& db, const QString& shortDateFormat) {
 
 PoDocumentOutcome WritePoDocument(const QList<OrderLine>& lines, const QString& heading, const PoPrintChoices& choices,
                                   const PoDocumentContext& context, const GroupFactor& listMarkUp,
-                                  const GroupFactor& onFactor, const QString& path, PrintMonitor& monitor,
-                                  const QList<qint64>& totalOrder) {
+                                  const GroupFactor& onFactor, const QString& path, PrintMonitor& monitor) {
     PoPdf document(lines, heading, choices, context, monitor);
-    return document.write(path, listMarkUp, onFactor, totalOrder);
+    return document.write(path, listMarkUp, onFactor);
 }
 
 PoDocumentOutcome PrintPoDocument(TDBmod& db, const PoPrintChoices& choices, const PoDocumentContext& context,
@@ -383,16 +365,8 @@ PoDocumentOutcome PrintPoDocument(TDBmod& db, const PoPrintChoices& choices, con
         ShowMessageBox(failed.message, QStringLiteral("Data problem"), MessageStyle::IconWarning);
         return failed;
     }
-    // The rows in the order the QPO file lists them, for the total.
-    QList<qint64> totalOrder;
-    const auto listed = ReadOrderLines(db.aconParts, OrderSelection::NonZeroQty);
-    if (listed) {
-        totalOrder.reserve(listed->size());
-        for (const OrderLine& line : *listed)
-            totalOrder << line.id;
-    }
     const QString heading = PoHeadingLine(db, context.shortDateFormat);
     return WritePoDocument(
         *lines, heading, choices, context, [&db](const QString& group) { return db.GroupListMarkUp(group); },
-        [&db](const QString& group) { return db.GroupOnFactor(group); }, path, monitor, totalOrder);
+        [&db](const QString& group) { return db.GroupOnFactor(group); }, path, monitor);
 }

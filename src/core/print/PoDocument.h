@@ -38,18 +38,16 @@ struct PoDocumentOutcome {
     QString path;
     qsizetype items = 0;
     int pages = 0;
-    double total = 0; // the sum of the extended amounts
+    Money total; // the sum of the printed extended amounts
     qreal bodyPoints = 10;
     QString message; // why it failed, as the user was told
 };
 
 // The PO document of the rows given, in their order, with the book's effective-date line. The
-// total adds the extended amounts up in single precision, as the QPO file does, in the order of
-// the parts' IDs in totalOrder (the QPO file's order), or in the rows' order when it is empty.
+// total is the exact sum of the extended amounts printed.
 PoDocumentOutcome WritePoDocument(const QList<OrderLine>& lines, const QString& heading, const PoPrintChoices& choices,
                                   const PoDocumentContext& context, const GroupFactor& listMarkUp,
-                                  const GroupFactor& onFactor, const QString& path, PrintMonitor& monitor,
-                                  const QList<qint64>& totalOrder = {});
+                                  const GroupFactor& onFactor, const QString& path, PrintMonitor& monitor);
 
 // The ordered items of the open book (every Qty other than zero) as a PDF at path: the rows in
 // the order of the choices, mark-ups from the book's groups. The file appears under its name

@@ -446,6 +446,13 @@ QString CurrencyText(const QVariant& value) {
     return locale.toCurrencyString(tenDigits, locale.currencySymbol(), 2);
 }
 
+QString CurrencyCentsText(qint64 cents) {
+    const QLocale locale;
+    if (const CurrencyPattern& pattern = currencyPatternOf(locale); pattern.usable())
+        return pattern.text(cents);
+    return locale.toCurrencyString(double(cents) / 100, locale.currencySymbol(), 2);
+}
+
 void SetPricesToThreeDecimals(bool on) {
     pricesToThreeDecimals = on;
 }

@@ -45,6 +45,9 @@ QString AmountText(const QVariant& value, int width);
 // The value in the user's currency format with two decimals ("$1,234.50").
 QString CurrencyText(const QVariant& value);
 
+// Whole cents in the user's currency format ("$1,234.50"), every digit kept.
+QString CurrencyCentsText(qint64 cents);
+
 // The main window option "Prices to 3 decimals", which decides PriceText and PriceValue.
 void SetPricesToThreeDecimals(bool on);
 bool PricesToThreeDecimals();

@@ -1,5 +1,7 @@
 #include "ItemSelection.h"
 
+#include "QuantityEntry.h"
+
 #include "ItemSelectionHost.h"
 
 #include "book/TDBmod.h"
@@ -396,8 +398,13 @@ bool ItemSelection::addToRow(qint64 id, int quantity) {
     DbCheck(rows.open());
     if (!rows.locate(QStringLiteral("ID"), id))
         return false;
+    const qint64 sum = qint64(rows.integer(QStringLiteral("Qty"))) + quantity;
+    if (!FitsOrderFile(sum)) {
+        ShowMessageBox(OrderQuantityMessage(sum), QStringLiteral("Invalid Input"), MessageStyle::IconWarning);
+        return false;
+    }
     rows.edit();
-    rows.setField(QStringLiteral("Qty"), rows.integer(QStringLiteral("Qty")) + quantity);
+    rows.setField(QStringLiteral("Qty"), sum);
     DbCheck(rows.post());
 
     if (!m_host.includeZeroPriced() && rows.number(QStringLiteral("Price")) < 0.005 &&

@@ -461,6 +461,12 @@ bool PartsTableModel::storeQuantity(int row, const QString& typed) {
         refuse(partId, PartsColumn::Qty, typed, NotAnIntegerError(quantity, QStringLiteral("Qty")));
         return false;
     }
+    // The order file keeps eight characters of a quantity: a longer one would be cut there.
+    if (!FitsOrderFile(*stored)) {
+        ShowMessageBox(OrderQuantityMessage(*stored), QStringLiteral("Invalid Input"), MessageStyle::IconWarning);
+        Q_EMIT editRefused(partId, int(PartsColumn::Qty), typed);
+        return false;
+    }
     QuantityRow part;
     part.pipe = fieldValue(row, QStringLiteral("PipeAbbr")).toLongLong() != 0;
     part.pipeMaxLength = fieldValue(row, QStringLiteral("PipeMaxLength"));

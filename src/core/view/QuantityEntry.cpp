@@ -55,6 +55,17 @@ QStringList QuantityWarnings(const QString& quantity, const QuantityRow& row) {
     return warnings;
 }
 
+bool FitsOrderFile(qint64 quantity) {
+    return quantity >= SmallestOrderQuantity && quantity <= LargestOrderQuantity;
+}
+
+QString OrderQuantityMessage(qint64 quantity) {
+    return QStringLiteral("A PO quantity must lie between %1 and %2: %3 does not fit the PO file.")
+        .arg(SmallestOrderQuantity)
+        .arg(LargestOrderQuantity)
+        .arg(quantity);
+}
+
 std::optional<qint64> QuantityValue(const QString& quantity) {
     // Whole numbers that the integer field holds; "12.5" is not one, and cutting it to 12 would
     // order less than the pipe warning spoke of.

@@ -25,6 +25,13 @@ struct QuantityRow {
 // lengths of rod or strut. A quantity that is "0" or not a number gives none.
 QStringList QuantityWarnings(const QString& quantity, const QuantityRow& row);
 
+// The quantities an order file's column of eight characters holds whole.
+inline constexpr qint64 LargestOrderQuantity = 99999999;
+inline constexpr qint64 SmallestOrderQuantity = -9999999;
+bool FitsOrderFile(qint64 quantity);
+// What "Invalid Input" says of a quantity that does not fit.
+QString OrderQuantityMessage(qint64 quantity);
+
 // The whole number stored for a cleaned quantity; nothing for a fraction ("2.5"), for text that
 // is not a number and for a number the integer field cannot hold.
 std::optional<qint64> QuantityValue(const QString& quantity);

@@ -17,6 +17,8 @@
 #include "VersionCommand.h"
 
 #include "app/AppState.h"
+#include "app/SettingsStore.h"
+#include "po/SmtpPasswords.h"
 #include "shared/VersionInfo.h"
 
 #include <QTextStream>
@@ -109,6 +111,9 @@ int RunCli(const QStringList& arguments) {
     // on standard error and a failure status, never with an abort and a core dump.
     QString message;
     try {
+        // Older copies kept the SMTP password in the settings file in the clear: it leaves the
+        // file before any command reads the settings, as when the window starts.
+        MoveClearSmtpPassword(Settings(), SmtpPasswordVault());
         const int status = RunCommand(arguments);
         out().flush();
         err().flush();

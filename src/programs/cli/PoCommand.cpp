@@ -233,12 +233,16 @@ std::expected<void, Failure> writeOrder(OpenedBook& opened, const PoOptions& opt
     if (!file.open(QIODevice::WriteOnly))
         return std::unexpected(Failure{QStringLiteral("cannot write %1: %2").arg(options.file, file.errorString())});
     const QpoWritten written = WriteQpo(file, header, info, *lines);
+    if (!written.tooWide.isEmpty()) {
+        file.cancelWriting();
+        return std::unexpected(
+            Failure{QStringLiteral("the price or amount of an item is too large for the PO file: ") + written.tooWide});
+    }
     if (!written.ok || !file.commit())
         return std::unexpected(Failure{QStringLiteral("cannot write %1: %2").arg(options.file, file.errorString())});
-    if (written.total == 0)
+    if (written.total.isZero())
         err() << "Total price for this PO is Zero.\n";
-    out() << "Wrote " << written.items << " items, total " << TwoDecimalText(written.total) << ", to " << options.file
-          << '\n';
+    out() << "Wrote " << written.items << " items, total " << written.total.text() << ", to " << options.file << '\n';
     return {};
 }
 
@@ -261,7 +265,14 @@ std::expected<void, Failure> addOrder(OpenedBook& opened, const PoOptions& optio
         out() << "Could not find item: " << item << '\n';
     if (result.unknownNotListed > 0)
         out() << result.unknownNotListed << " more items could not be found\n";
-    out() << "Added the quantities of " << result.added << " lines\n";
+    for (const QString& item : result.notAddedItems)
+        out() << "Could not add the quantity of item: " << item << '\n';
+    if (result.notAddedNotListed > 0)
+        out() << result.notAddedNotListed << " more items could not be added\n";
+    out() << "Added the quantities of " << result.added << " lines";
+    if (result.notAdded() > 0)
+        out() << "; " << result.notAdded() << " lines not added";
+    out() << '\n';
     return {};
 }
 
@@ -385,6 +396,8 @@ std::expected<void, Failure> sendOrder(OpenedBook& opened, const PoOptions& opti
     context.admin = App().admin;
     context.domain = DistributorEmailDomain(store);
     context.defaultHost = DefaultSmtpHost(store);
+    // The conversation of a failed send goes where the window writes it.
+    context.errorLogPath = store.folders().defaultFolder + QStringLiteral("EmailErrorLog.txt");
     if (!options.tls.isNull())
         context.security = options.tls == QLatin1String("implicit")   ? SmtpSecurity::Implicit
                            : options.tls == QLatin1String("starttls") ? SmtpSecurity::StartTls
@@ -496,7 +509,7 @@ std::expected<void, Failure> writeDocument(OpenedBook& opened, const PoOptions& 
         return std::unexpected(Failure{QString(outcome.message).replace(QStringLiteral("\r\n"), QStringLiteral(" "))});
     out() << "Wrote " << outcome.items << " items on " << outcome.pages << " pages";
     if (choices.includePrices)
-        out() << ", total " << PoTotalText(outcome.total, PricesToThreeDecimals());
+        out() << ", total " << PoTotalText(outcome.total);
     out() << ", to " << options.file << '\n';
     return {};
 }

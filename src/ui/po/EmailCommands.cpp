@@ -63,6 +63,8 @@ bool EmailCommands::openParameters(EmailParameters& parameters, bool sending) {
     options.domain = DistributorEmailDomain(Settings());
     options.defaultHost = DefaultSmtpHost(Settings());
     TfrmPRBEmailDefaults window(parameters, SmtpPasswordVault(), options, &m_window);
+    // Centred by the size it will show with: before its layout runs it has none yet.
+    window.adjustSize();
     CentreOverForm(&window, &m_window);
     window.exec();
     keep(parameters);

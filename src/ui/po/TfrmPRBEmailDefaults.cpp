@@ -1,5 +1,7 @@
 #include "TfrmPRBEmailDefaults.h"
 
+#include "shared/WindowPlacement.h"
+
 #include "app/AppState.h"
 #include "po/SmtpPasswords.h"
 #include "shared/Prompter.h"
@@ -197,6 +199,11 @@ void TfrmPRBEmailDefaults::applyShowCustom() {
     const bool shown = m_showCustom->isChecked();
     m_smtp->setEnabled(shown);
     m_smtp->setVisible(shown);
+    // The window widens or narrows with the group and stays whole on the screen.
+    if (isVisible()) {
+        adjustSize();
+        KeepOnMonitor(this);
+    }
 }
 
 void TfrmPRBEmailDefaults::applyAuthentication() {

@@ -35,7 +35,7 @@ qint64 PoDocumentCents(TDBmod& db, const QString& path) {
     context.bookHasGroups = true;
     QuietMonitor monitor;
     const PoDocumentOutcome outcome = PrintPoDocument(db, choices, context, path, monitor);
-    return outcome.result == PrintResult::Written ? qRound64(outcome.total * 100) : -1;
+    return outcome.result == PrintResult::Written ? outcome.total.units() : -1;
 }
 
 QList<CategoryRow> categoriesOf(const QString& path) {

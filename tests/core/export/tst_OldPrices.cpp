@@ -26,7 +26,7 @@ TestPart Part(const QVariant& partno, const QVariant& listno, const QVariant& pe
 // The open book: each part tells one rule of the look-up.
 QList<TestPart> OpenParts() {
     return {
-        Part(QStringLiteral("P1"), QStringLiteral("LN1"), QStringLiteral("PX-1"), 10),        // ListNo first
+        Part(QStringLiteral("P1"), QStringLiteral("LN1"), QStringLiteral("PX-1"), 10),        // ListNo and part number
         Part(QStringLiteral("P2"), {}, QStringLiteral("px-2"), 20),                           // then PentracPartName
         Part(QStringLiteral("P3"), QStringLiteral("LN-NONE"), QStringLiteral("PX-NONE"), 30), // then Partno
         Part(QStringLiteral(""), QStringLiteral("  "), {}, 5),                                // no key at all
@@ -96,7 +96,7 @@ private Q_SLOTS:
         QVERIFY(!books.other.isOpen());
 
         const QMap<QString, double> expected{
-            {QStringLiteral("P1"), 9},  {QStringLiteral("P2"), 18}, {QStringLiteral("P3"), 30}, {QString(), 0},
+            {QStringLiteral("P1"), 7},  {QStringLiteral("P2"), 18}, {QStringLiteral("P3"), 30}, {QString(), 0},
             {QStringLiteral("P5"), 12}, {QStringLiteral("P6"), 11}, {QStringLiteral("P7"), 0}};
         QCOMPARE(OldPricesByPartno(books.open), expected);
 

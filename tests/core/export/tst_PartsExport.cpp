@@ -239,6 +239,55 @@ private Q_SLOTS:
         QCOMPARE(lines.at(4), row);
     }
 
+    // A price longer than its column widens that line's cell instead of losing digits or its
+    // sign; a text cell a spreadsheet would run as a formula gets an apostrophe in front.
+    void pricesWholeAndFormulasAsText_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("version");
+        QTest::addColumn<bool>("quotes");
+        QTest::addColumn<QString>("desc");
+        QTest::addColumn<double>("price");
+        QTest::addColumn<QString>("row");
+        const int fixed = int(ExportMode::FixedWidth);
+        const int csv = int(ExportMode::Csv);
+        QTest::newRow("fixed width, 100,000.00") << fixed << 11300 << false << "PIPE" << 100000.0
+                                                 << L("PIPE", 41) + QStringLiteral("$100,000.00 ") + L("LN100", 21);
+        QTest::newRow("fixed width, millions") << fixed << 11300 << false << "PIPE" << 1234567.89
+                                               << L("PIPE", 41) + QStringLiteral("$1,234,567.89 ") + L("LN100", 21);
+        QTest::newRow("old book, fixed width")
+            << fixed << 10300 << false << "PIPE" << 1234567.89
+            << L("P100", 6) + QStringLiteral("   ") + L("PIPE", 40) + QStringLiteral("   $1,234,567.89");
+        QTest::newRow("csv, formula") << csv << 11300 << false << "=HYPERLINK(\"x\")" << 1.0
+                                      << "'=HYPERLINK(\"x\"),$1.00,LN100";
+        QTest::newRow("csv, quoted formula") << csv << 11300 << true << "=1+1" << 1.0 << "\"'=1+1\",$1.00,LN100";
+        QTest::newRow("csv, plus") << csv << 11300 << false << "+CMD" << 1.0 << "'+CMD,$1.00,LN100";
+        QTest::newRow("csv, minus") << csv << 11300 << false << "-40 DEG" << 1.0 << "'-40 DEG,$1.00,LN100";
+        QTest::newRow("csv, at") << csv << 11300 << false << "@SUM(A1)" << 1.0 << "'@SUM(A1),$1.00,LN100";
+        QTest::newRow("csv, plain text untouched") << csv << 11300 << false << "A=B" << 1.0 << "A=B,$1.00,LN100";
+        QTest::newRow("old book csv, formula") << csv << 10300 << false << "=1+1" << 1.0 << "P100,'=1+1,$1.00";
+    }
+    void pricesWholeAndFormulasAsText() {
+        QFETCH(int, mode);
+        QFETCH(int, version);
+        QFETCH(bool, quotes);
+        QFETCH(QString, desc);
+        QFETCH(double, price);
+        QFETCH(QString, row);
+        Book book({{QStringLiteral("P100"), QStringLiteral("071234"), QStringLiteral("GRV-1"), QStringLiteral("LN100"),
+                    price, desc}},
+                  version);
+        ExportChoices choices = book.choices(ExportMode(mode), QStringLiteral("HalvCSV.TXT"));
+        choices.quotes = quotes;
+        choices.removeSpaces = true;
+        choices.price2nd = false;
+        choices.boxes = Columns({ExportColumn::Desc, ExportColumn::Price, ExportColumn::Listno});
+        const auto result = book.run(choices, version);
+        QVERIFY(result);
+        const QStringList lines = Lines(result->path);
+        QCOMPARE(lines.size(), 5);
+        QCOMPARE(lines.at(4), row);
+    }
+
     void mepListHoldsListNumbersAndPrices() {
         Book book(Parts());
         ExportChoices choices = book.choices(ExportMode::Mep, QStringLiteral("HalvMEPCSV.CSV"));

@@ -217,8 +217,11 @@ private Q_SLOTS:
         QCOMPARE(env.prompter().last().text,
                  QStringLiteral("Emails must include \"@halvornfire.com\" email addresses."));
         QCOMPARE(server.received().size(), 0);
+        // The refused address is not kept for the next send.
+        QCOMPARE(parameters.recipients[0].address, QString());
 
         context.admin = true;
+        env.prompter().script({QStringLiteral("me@halvornfire.com.example.net")});
         QVERIFY(SendFileByEmail(host, parameters, context, PoEmailSubject, poFile(env)));
         QCOMPARE(recipientsOf(server), QStringList{QStringLiteral("me@halvornfire.com.example.net")});
     }

@@ -62,11 +62,13 @@ private Q_SLOTS:
                                           << "-1" << true << plain;
         QTest::newRow("fixed unreadable") << "MarkTxt"
                                           << "abc" << true << plain;
-        // 3 x 2.50 x 21 x 1.5 + 2 x 1.00 x 10 x 1 - 4.00 x 1; the on factor is the PO print's alone.
+        // 3 x 2.50 x 21 x 1.5 + 2 x 1.00 x 10 x 1 - 4.00 x 1.
         QTest::newRow("group list") << "MarkList"
                                     << "2" << true << "PO Items: 3  Tot.Qty: 4  Tot.Price: $252.25";
+        // As the PO document has it: the on factor too, each marked-up price to the cent (2.50 x
+        // 1.5 x 0.5 = 1.875 is 1.88): 3 x 1.88 x 21 + 2 x 0.50 x 10 - 4.00.
         QTest::newRow("group list on factor") << "MarkListOnfactor"
-                                              << "2" << true << "PO Items: 3  Tot.Qty: 4  Tot.Price: $252.25";
+                                              << "2" << true << "PO Items: 3  Tot.Qty: 4  Tot.Price: $124.44";
         QTest::newRow("group list, book without groups") << "MarkList"
                                                          << "2" << false << plain;
         QTest::newRow("no mark-up") << "NoMarkup"

@@ -69,7 +69,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("pentrac");
         QTest::addColumn<QString>("expected");
         QTest::newRow("Pentrac book with other information") << true << "Riverside.QPO";
-        QTest::newRow("Zorvan book, price beyond 12 characters") << false << "Zorvan.QPO";
+        QTest::newRow("Zorvan book, price of 12 characters") << false << "Zorvan.QPO";
     }
     void fileIsLaidOutByteForByte() {
         QFETCH(bool, pentrac);
@@ -80,7 +80,7 @@ private Q_SLOTS:
             info = OrderBook::riversideInformation();
         } else {
             order.exec("UPDATE Parts SET Qty = 0");
-            order.exec("UPDATE Parts SET Qty = 1 WHERE ID = 6");
+            order.exec("UPDATE Parts SET Qty = 1, Price = 179869184 WHERE ID = 6");
         }
         const QByteArray written = writeOrder(order.book, OrderBook::header(pentrac), info);
         const QByteArray wanted = CommittedFixture(QStringLiteral("po/") + expected);
@@ -88,33 +88,53 @@ private Q_SLOTS:
         QVERIFY2(written == wanted, qPrintable(firstDifference(written, wanted)));
     }
 
+    // A price or amount wider than its column would be cut to a wrong figure: nothing is written.
+    void amountsBeyondTheirColumnsAreRefused() {
+        OrderBook order;
+        order.exec("UPDATE Parts SET Qty = 1 WHERE ID = 6"); // 17,179,869,184.00
+        const auto lines = ReadOrderLines(order.book, OrderSelection::PositiveQty);
+        QVERIFY(lines.has_value());
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        const QpoWritten written = WriteQpo(buffer, OrderBook::header(), {}, *lines);
+        QCOMPARE(written.tooWide, QStringLiteral("6 Fire pump skid"));
+        QVERIFY(buffer.data().isEmpty());
+    }
+
     // Written, cleared and read back, the order is what it was; reading again adds once more.
+    // Parts 9 and 10 share the pipe's list number (imported pipe beside domestic): the part
+    // number decides, so each quantity comes back to its own part, not to the lowest ID.
     void writeClearReadRestoresTheOrder_data() {
         QTest::addColumn<bool>("pentrac");
-        QTest::newRow("Pentrac") << true;
-        QTest::newRow("Zorvan") << false;
+        QTest::addColumn<QByteArray>("before"); // bytes an editor put in front of the file
+        QTest::newRow("Pentrac") << true << QByteArray();
+        QTest::newRow("Zorvan") << false << QByteArray();
+        QTest::newRow("after a byte-order mark") << true << QByteArray("\xEF\xBB\xBF");
     }
     void writeClearReadRestoresTheOrder() {
         QFETCH(bool, pentrac);
+        QFETCH(QByteArray, before);
         OrderBook order;
         order.exec("UPDATE Parts SET Qty = 0 WHERE Qty < 0");
-        const QString before = order.quantities();
+        order.exec("UPDATE Parts SET ListNo = '1001', Qty = ID - 4 WHERE ID IN (9, 10)");
+        const QString ordered = order.quantities();
         const QString path = order.env.root() + QStringLiteral("Order.QPO");
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(writeOrder(order.book, OrderBook::header(pentrac), OrderBook::riversideInformation()));
+        file.write(before + writeOrder(order.book, OrderBook::header(pentrac), OrderBook::riversideInformation()));
         file.close();
 
         QVERIFY(ClearQuantities(order.book, order.env.root()));
         QCOMPARE(order.quantities(), QString());
         const QpoAddResult read = AddQuantitiesFromQpo(order.book, path);
         QVERIFY(read.status == QpoAddResult::Status::Read);
-        QCOMPARE(read.added, 5);
+        QCOMPARE(read.added, 7);
         QCOMPARE(read.unknownItems, QStringList());
-        QCOMPARE(order.quantities(), before);
+        QCOMPARE(read.notAdded(), 0);
+        QCOMPARE(order.quantities(), ordered);
 
         AddQuantitiesFromQpo(order.book, path);
-        QCOMPARE(order.quantities(), QStringLiteral("2:6,3:8,4:20,5:2,7:4"));
+        QCOMPARE(order.quantities(), QStringLiteral("2:6,3:8,4:20,5:2,7:4,9:10,10:12"));
     }
 
     // Lines edited by hand: fractions cut, blank lines and lone CRs, a short line, unknown parts,
@@ -146,34 +166,36 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<int>("status");
         QTest::addColumn<int>("unknown");
+        QTest::addColumn<int>("notAdded");
         const auto status = [](QpoAddResult::Status s) { return int(s); };
         QByteArray binary(70000, '\0');
         QRandomGenerator random(16);
         for (char& c : binary)
             c = char(random.bounded(256));
-        QTest::newRow("empty") << QByteArray() << status(QpoAddResult::Status::NotAnOrder) << 0;
+        QTest::newRow("empty") << QByteArray() << status(QpoAddResult::Status::NotAnOrder) << 0 << 0;
         QTest::newRow("blank lines only")
-            << QByteArray("\r\n  \r\n\n") << status(QpoAddResult::Status::NotAnOrder) << 0;
-        QTest::newRow("binary") << binary << status(QpoAddResult::Status::NotAnOrder) << 0;
+            << QByteArray("\r\n  \r\n\n") << status(QpoAddResult::Status::NotAnOrder) << 0 << 0;
+        QTest::newRow("binary") << binary << status(QpoAddResult::Status::NotAnOrder) << 0 << 0;
         QTest::newRow("title, no heading")
             << QByteArray("PO for Halvorn Fire & Fabrication\r\n       5 BP10-200\r\n=====\r\n")
-            << status(QpoAddResult::Status::NoHeading) << 0;
+            << status(QpoAddResult::Status::NoHeading) << 0 << 0;
         QTest::newRow("title and binary") << QByteArray("PO for Halvorn Fire & Fabrication\n") + binary
-                                          << status(QpoAddResult::Status::NoHeading) << 0;
+                                          << status(QpoAddResult::Status::NoHeading) << 0 << 0;
         QTest::newRow("huge line") << titleAndHeading() + QByteArray(3 * 1024 * 1024, 'x')
-                                   << status(QpoAddResult::Status::Read) << 1;
+                                   << status(QpoAddResult::Status::Read) << 1 << 0;
         QTest::newRow("quantities that are no numbers")
             << titleAndHeading() + "     abc BP10-200\r\n     NaN ROD-038\r\n       - ROD-038\r\n"
-            << status(QpoAddResult::Status::Read) << 0;
+            << status(QpoAddResult::Status::Read) << 0 << 3;
         QTest::newRow("a sum beyond the field") << titleAndHeading() + "     1000 BP10-200\r\n"
-                                                << status(QpoAddResult::Status::Read) << 0;
+                                                << status(QpoAddResult::Status::Read) << 0 << 1;
         QTest::newRow("lines shorter than the fields") << titleAndHeading() + "1\r\n  \t\r\n=\r\n"
-                                                       << status(QpoAddResult::Status::Read) << 1;
+                                                       << status(QpoAddResult::Status::Read) << 1 << 0;
     }
     void hostileFilesChangeNothing() {
         QFETCH(QByteArray, content);
         QFETCH(int, status);
         QFETCH(int, unknown);
+        QFETCH(int, notAdded);
         OrderBook order;
         order.exec("UPDATE Parts SET Qty = 2147483000 WHERE ID = 2");
         const QString before = order.quantities();
@@ -181,6 +203,9 @@ private Q_SLOTS:
         const QpoAddResult read = AddQuantitiesFromQpo(order.book, path);
         QCOMPARE(int(read.status), status);
         QCOMPARE(read.unknownItems.size(), unknown);
+        // A line whose quantity cannot be added is told, not counted as added.
+        QCOMPARE(read.notAdded(), notAdded);
+        QCOMPARE(read.added, 0);
         QCOMPARE(order.quantities(), before);
         QCOMPARE(int(AddQuantitiesFromQpo(order.book, path + QStringLiteral(".gone")).status),
                  int(QpoAddResult::Status::Missing));
@@ -200,7 +225,7 @@ private Q_SLOTS:
         QTest::newRow("drive and folders") << "C:\\orders\\june"
                                            << "ordersjune.QPO";
         QTest::newRow("climbing out") << "../../etc/passwd"
-                                      << "....etcpasswd";
+                                      << "";
         QTest::newRow("climbing out by the extension") << "po./../../x"
                                                        << "po.....x";
         QTest::newRow("parent folder") << ".."
@@ -208,7 +233,7 @@ private Q_SLOTS:
         QTest::newRow("this folder") << "."
                                      << "";
         QTest::newRow("only the extension left") << "/?*"
-                                                 << ".QPO";
+                                                 << "";
     }
     void fileNames() {
         QFETCH(QString, typed);

@@ -134,6 +134,27 @@ private Q_SLOTS:
     }
 
     // Certificates are verified unless the user accepts a self-signed one.
+    // A file name beyond ASCII goes as RFC 2231 says, so that servers without SMTPUTF8 take it,
+    // and a mail program reads the name back whole.
+    void attachmentNameBeyondAscii() {
+        SmtpTestServer test({SmtpTestServer::Tls::Plain, user, password});
+        QVERIFY2(test.error().isEmpty(), qPrintable(test.error()));
+        SmtpServer server = serverFor(test, SmtpSecurity::None);
+        server.user = user;
+        server.password = password;
+        MailMessage message = poMessage();
+        message.attachmentName = QStringLiteral("Café Ørder 50%.QPO");
+        const SmtpResult result = SendMail(server, message, {});
+        QVERIFY2(result.sent, qPrintable(result.error + QStringLiteral("\n") + result.transcript));
+        const QList<SmtpTestServer::Received> received = test.received();
+        QCOMPARE(received.size(), 1);
+        QCOMPARE(received.first().attachmentName(), message.attachmentName);
+        QVERIFY(received.first().raw.contains("filename*=UTF-8''Caf%C3%A9%20%C3%98rder%2050%25.QPO"));
+        for (const char c : received.first().raw)
+            QVERIFY(static_cast<unsigned char>(c) < 0x80);
+        QVERIFY(!AttachmentDisposition(QStringLiteral("Riverside.QPO")).has_value());
+    }
+
     void selfSignedCertificateRefusedByDefault() {
         SmtpTestServer test({SmtpTestServer::Tls::Implicit, {}, {}});
         QVERIFY2(test.error().isEmpty(), qPrintable(test.error()));

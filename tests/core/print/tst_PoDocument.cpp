@@ -234,10 +234,10 @@ private Q_SLOTS:
         qpo.open(QIODevice::WriteOnly);
         const QpoWritten written = WriteQpo(qpo, OrderBook::header(), {}, *lines);
         QVERIFY(written.ok);
-        QCOMPARE(TwoDecimalText(outcome.total), TwoDecimalText(written.total));
+        QCOMPARE(outcome.total, written.total);
 
         const QString page = Pages(outcome.path).last();
-        const QString total = CurrencyText(RoundTo(written.total, 2));
+        const QString total = written.total.currencyText();
         QVERIFY2(
             Has(page, QStringLiteral("==========\\n\\s+") + QRegularExpression::escape(total) + QStringLiteral("\\n")),
             qPrintable(page));

@@ -145,7 +145,7 @@ private Q_SLOTS:
         QCOMPARE(confirmed.size(), 2);
     }
 
-    // What the integer Qty field cannot hold is refused with the error filter's "Invalid Input",
+    // What the integer Qty field or the order file cannot hold is refused with "Invalid Input",
     // before any pipe warning, and nothing is stored: 12.5 of a 21' pipe is not cut to 12.
     void refusedQuantities_data() {
         QTest::addColumn<QString>("typed");
@@ -158,6 +158,13 @@ private Q_SLOTS:
                               << "abc is not a proper numeric input.";
         QTest::newRow("too large") << "99999999999"
                                    << "99999999999 is not a proper numeric input.";
+        // The order file keeps eight characters of a quantity.
+        QTest::newRow("beyond the order file")
+            << "123456789"
+            << "A PO quantity must lie between -9999999 and 99999999: 123456789 does not fit the PO file.";
+        QTest::newRow("negative beyond the order file")
+            << "-10000000"
+            << "A PO quantity must lie between -9999999 and 99999999: -10000000 does not fit the PO file.";
     }
     void refusedQuantities() {
         QFETCH(QString, typed);
