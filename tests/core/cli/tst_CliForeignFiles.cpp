@@ -66,10 +66,11 @@ private Q_SLOTS:
         QFETCH(QString, message);
         TestEnvironment env;
         const QString book = MakeTestBook(env.root() + QStringLiteral("Hostile.prb"));
-        const QString good = MakeTestBook(env.root() + QStringLiteral("Good.prb"));
+        // A print settings file of the columns it is read by.
         const QString prp = env.root() + QStringLiteral("Good.prp");
-        QVERIFY(Exec(good, DatabasePassword(), QStringLiteral("UPDATE Parts SET PBinclude = 1")));
-        QCOMPARE(RunCli({QStringLiteral("marks"), good, QStringLiteral("--save"), prp}).status, 0);
+        QVERIFY(Exec(prp, QString(),
+                     QStringLiteral("CREATE TABLE parts (Listno TEXT, PentracPartName TEXT, PBinclude INTEGER, "
+                                    "CatNo TEXT); INSERT INTO parts VALUES ('100', 'P1', 1, '01')")));
         QVERIFY(EndlessView(book, table));
         for (QString& argument : arguments) {
             if (argument == QLatin1String("@book"))
