@@ -1,8 +1,10 @@
 #include "CategoryList.h"
 
+#include "book/BookSchema.h"
 #include "book/PriceBookOpener.h"
 #include "engine/Connection.h"
 #include "engine/DataSet.h"
+#include "engine/ReadLimit.h"
 #include "engine/Transaction.h"
 #include "shared/Prompter.h"
 
@@ -48,6 +50,10 @@ QString CopyInto(const QString& path, const QList<CategoryRow>& rows, const QStr
     Connection book;
     if (auto opened = book.open(path, password); !opened)
         return ReasonOf(opened.error());
+    ReadLimit::bound(book);
+    // Another file in the folder is changed only when it proves to be a book with a category list.
+    if (const QString problem = PriceBookProblem(book); !problem.isEmpty())
+        return QStringLiteral("not a price book: ") + problem;
     const QStringList columns = book.columnNames(QStringLiteral("Categories"));
     const auto has = [&columns](const QString& name) { return columns.contains(name, Qt::CaseInsensitive); };
     if (!has(catNoField) || !has(catNameField))

@@ -3,10 +3,12 @@
 #include "admin/BookCopy.h"
 #include "admin/Companies.h"
 #include "app/SettingsStore.h"
+#include "book/BookSchema.h"
 #include "book/CompanyTemplate.h"
 #include "book/TDBmod.h"
 #include "engine/Connection.h"
 #include "engine/DataSet.h"
+#include "engine/ReadLimit.h"
 #include "engine/Transaction.h"
 #include "shared/FieldValues.h"
 #include "shared/NumberText.h"
@@ -76,6 +78,10 @@ QVariantList UpgradedRow(const DataSet& old, const CompanyUpgradeDefaults& defau
 
 bool FillNewDatabase(Connection& oldDb, const QString& newPath, const CompanyUpgradeDefaults& defaults,
                      const QString& password) {
+    // Only a company list is carried over, and reading it cannot hang the program.
+    ReadLimit::bound(oldDb);
+    if (!SchemaProblem(oldDb, CompanyDatabaseNeeds()).isEmpty())
+        return false;
     DataSet old(&oldDb);
     if (!old.open(QStringLiteral("SELECT * FROM Company ORDER BY company, ID")))
         return false;

@@ -4,9 +4,11 @@
 #include "admin/MaterialRules.h"
 #include "admin/PriceImport.h"
 #include "admin/PrintableBook.h"
+#include "book/BookSchema.h"
 #include "engine/Connection.h"
 #include "engine/DataSet.h"
 #include "engine/KeyDerivation.h"
+#include "engine/ReadLimit.h"
 #include "print/CompanyPrintMarks.h"
 #include "shared/SystemServices.h"
 
@@ -297,6 +299,10 @@ bool Generation::listCompanies() {
     };
     if (auto opened = m_companies.open(m_request.companiesPath, m_request.password); !opened)
         return fail(opened.error().message);
+    ReadLimit::bound(m_companies);
+    if (const QString problem = SchemaProblem(m_companies, CompanyDatabaseNeeds()); !problem.isEmpty())
+        return fail(QStringLiteral("The file ") + m_request.companiesPath +
+                    QStringLiteral(" is not a company database: ") + problem + QLatin1Char('.'));
     DataSet list(&m_companies);
     const bool marked = m_request.companies.isEmpty();
     if (auto opened = list.open(marked ? QStringLiteral("SELECT * FROM Company WHERE Selected ORDER BY company")

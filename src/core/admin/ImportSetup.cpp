@@ -1,5 +1,6 @@
 #include "ImportSetup.h"
 
+#include "book/BookSchema.h"
 #include "engine/Connection.h"
 #include "engine/DataSet.h"
 #include "files/OpenDatabase.h"
@@ -13,6 +14,8 @@ std::expected<QList<ImportCompany>, QString> ReadImportCompanies(const QString& 
     Connection connection;
     if (auto opened = OpenDatabaseFile(connection, path, password); !opened)
         return std::unexpected(QStringLiteral("Cannot open %1: %2").arg(path, opened.error().message));
+    if (const QString problem = SchemaProblem(connection, CompanyDatabaseNeeds()); !problem.isEmpty())
+        return std::unexpected(QStringLiteral("The file %1 is not a company database: %2.").arg(path, problem));
     DataSet ds(&connection);
     if (auto opened = ds.open(QStringLiteral("SELECT * FROM Company ORDER BY Company")); !opened)
         return std::unexpected(QStringLiteral("Cannot read the companies of %1: %2").arg(path, opened.error().message));

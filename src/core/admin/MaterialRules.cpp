@@ -1,5 +1,6 @@
 #include "MaterialRules.h"
 
+#include "book/BookSchema.h"
 #include "book/TDBmod.h"
 #include "engine/Connection.h"
 #include "engine/DataSet.h"
@@ -90,6 +91,12 @@ bool MaterialRules::load(const QString& matlPath, const QString& password, const
     Connection matl;
     if (auto opened = OpenDatabaseFile(matl, matlPath, password); !opened) {
         warn(QStringLiteral("The Matl.mdb can not be read: ") + opened.error().message,
+             QStringLiteral("Invalid file assignment"), status);
+        return false;
+    }
+    if (const QString problem = SchemaProblem(matl, MaterialDatabaseNeeds()); !problem.isEmpty()) {
+        warn(QStringLiteral("The file ") + matlPath + QStringLiteral(" is not a material database: ") + problem +
+                 QLatin1Char('.'),
              QStringLiteral("Invalid file assignment"), status);
         return false;
     }

@@ -6,10 +6,12 @@
 #include "app/AppState.h"
 #include "app/MarkerFiles.h"
 #include "app/ProgramLog.h"
+#include "book/BookSchema.h"
 #include "book/FormatVersion.h"
 #include "book/PartsQuery.h"
 #include "book/PriceViewHost.h"
 #include "book/TDBmod.h"
+#include "engine/ReadLimit.h"
 #include "engine/Transaction.h"
 #include "files/OpenDatabase.h"
 #include "shared/Prompter.h"
@@ -68,7 +70,9 @@ bool PriceBookOpener::RefreshParts() {
     m_host.postPendingEdit();
     DataSet& parts = m_db.adsParts;
     QVariant currentId;
-    if (parts.isOpen() && !parts.eof() && parts.hasField(QStringLiteral("ID")))
+    if (const qint64 focused = m_host.focusedPartId(); focused != 0)
+        currentId = focused;
+    else if (parts.isOpen() && !parts.eof() && parts.hasField(QStringLiteral("ID")))
         currentId = parts.field(QStringLiteral("ID"));
     m_damageFound = false;
 
@@ -76,6 +80,9 @@ bool PriceBookOpener::RefreshParts() {
     m_book.sortOrder = FormatVersion::featuresOf(m_book.formatVersion).sortOrder();
 
     parts.close();
+    // A book opened for viewing only keeps its quantities: there is nothing to ask.
+    if (m_checkLeftovers && m_book.readOnly)
+        m_checkLeftovers = false;
     if (m_checkLeftovers)
         clearLeftoverQuantities();
 
@@ -178,6 +185,25 @@ void PriceBookOpener::openGroups() {
         m_db.aconGroups.close();
     };
 
+    // A groups database that is no such thing is neither read nor replaced: the book opens
+    // without groups.
+    if (QFileInfo::exists(groupsPath)) {
+        const QString problem = [&] {
+            if (auto opened = m_db.aconGroups.open(groupsPath, DatabasePassword()); !opened)
+                return QString();
+            ReadLimit::bound(m_db.aconGroups);
+            return SchemaProblem(m_db.aconGroups, GroupsDatabaseNeeds());
+        }();
+        m_db.aconGroups.close();
+        if (!problem.isEmpty()) {
+            ShowMessageBox(QStringLiteral("The file ") + groupsPath + QStringLiteral(" is not a groups database: ") +
+                               problem + QStringLiteral(".\r\n\r\nThe price book opens without groups."),
+                           QStringLiteral("Not a groups database"), MessageStyle::IconWarning);
+            failed();
+            return;
+        }
+    }
+
     if (QFileInfo::exists(groupsPath) && QFileInfo::exists(templatePath)) {
         TraceLine(QStringLiteral("Connect aconGroups: ") + groupsPath);
         TraceLine(QStringLiteral("Connect aconGroupsTmp: ") + templatePath);
@@ -216,7 +242,9 @@ void PriceBookOpener::openGroups() {
     }
 
     TraceLine(QStringLiteral("Connect: ") + groupsPath);
-    if (!m_db.aconGroups.open(groupsPath, DatabasePassword()) ||
+    if (m_db.aconGroups.open(groupsPath, DatabasePassword()))
+        ReadLimit::bound(m_db.aconGroups);
+    if (!m_db.aconGroups.isOpen() ||
         !m_db.adsGroups.open(QStringLiteral("SELECT * FROM GroupTypes ORDER BY GroupName"))) {
         failed();
         return;
@@ -294,6 +322,8 @@ void PriceBookOpener::OpenSynonyms() {
     if (!QFileInfo::exists(m_app.matlPath))
         return;
     if (!OpenDatabaseFile(m_db.aconSyns, m_app.matlPath, DatabasePassword()) ||
+        !SchemaProblem(m_db.aconSyns, {{QStringLiteral("Synonyms"), {QStringLiteral("Word"), QStringLiteral("Group")}}})
+             .isEmpty() ||
         !m_db.adsSynonyms.open(QStringLiteral("SELECT * FROM Synonyms ORDER BY \"Group\"")))
         ShowMessageBox(QStringLiteral("You should update your Sprindle Matl.mdb file."),
                        QStringLiteral("Old Material file"), MessageStyle::IconWarning);

@@ -7,10 +7,12 @@
 #include "app/ProgramLog.h"
 #include "app/StartUp.h"
 #include "book/BookConversion.h"
+#include "book/BookSchema.h"
 #include "book/PriceViewHost.h"
 #include "book/TDBmod.h"
 #include "engine/FileKind.h"
 #include "engine/KeyDerivation.h"
+#include "engine/ReadLimit.h"
 #include "shared/Prompter.h"
 #include "shared/SystemServices.h"
 
@@ -19,6 +21,8 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QStandardPaths>
+
+#include <sys/statvfs.h>
 
 #include <sqlcipher/sqlite3.h>
 
@@ -31,6 +35,21 @@ const QString reinstall = QStringLiteral("Please Re-install the program to load 
 void clearAttributes(const QString& path) {
     if (QFileInfo::exists(path))
         QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner | QFileDevice::ReadOwner);
+}
+
+// Why the book cannot be written, empty when it can: the journal of every write lies beside
+// the book, so its folder must take files as well.
+QString ReadOnlyReason(const QString& path) {
+    const QFileInfo file(path);
+    const QString folder = file.absolutePath();
+    struct statvfs drive {};
+    if (statvfs(QFile::encodeName(folder).constData(), &drive) == 0 && (drive.f_flag & ST_RDONLY) != 0)
+        return QStringLiteral("it lies on a read-only drive");
+    if (!file.isWritable())
+        return QStringLiteral("the file is read-only");
+    if (!QFileInfo(folder).isWritable())
+        return QStringLiteral("its folder cannot be written");
+    return {};
 }
 
 bool copyFile(const QString& from, const QString& to) {
@@ -126,7 +145,17 @@ bool PriceBookOpener::openCompanyDatabase() {
         }
     }
     TraceLine(QStringLiteral("Active adsCompany"));
-    // Without a usable company database the program goes on without companies.
+    // Without a usable company database the program goes on without companies; one that is no
+    // company database is neither read nor written.
+    if (m_db.aconCompany.isOpen()) {
+        ReadLimit::bound(m_db.aconCompany);
+        if (const QString problem = SchemaProblem(m_db.aconCompany, CompanyDatabaseNeeds()); !problem.isEmpty()) {
+            m_db.aconCompany.close();
+            ShowMessageBox(QStringLiteral("The file ") + path + QStringLiteral(" is not a company database: ") +
+                               problem + QStringLiteral(".\r\n\r\nThe program goes on without companies."),
+                           QStringLiteral("Corrupted Company database"), MessageStyle::IconWarning);
+        }
+    }
     if (m_db.aconCompany.isOpen())
         (void)m_db.adsCompany.open(QStringLiteral("SELECT * FROM Company ORDER BY company"));
     return true;
@@ -231,7 +260,20 @@ void PriceBookOpener::DefineDB() {
         }
     }
     TraceLine(QStringLiteral("Connect aconCategories"));
-    bool categoriesOpen = m_db.aconCategories.open(path, DatabasePassword()).has_value();
+    const auto mode = opensReadOnly(path) ? Connection::OpenMode::ReadOnly : Connection::OpenMode::Existing;
+    bool categoriesOpen = m_db.aconCategories.open(path, DatabasePassword(), mode).has_value();
+    if (categoriesOpen) {
+        // A file from outside proves that it is a book before anything reads it.
+        ReadLimit::bound(m_db.aconCategories);
+        if (const QString problem = PriceBookProblem(m_db.aconCategories); !problem.isEmpty()) {
+            m_db.aconCategories.close();
+            m_db.aconParts.close();
+            refuseBook(NotAPriceBookText(path, problem), QStringLiteral("Not a price book"));
+            bookOpenFailed();
+            openCompanions(false);
+            return;
+        }
+    }
     TraceLine(QStringLiteral("adsCategories Active setting"));
     if (categoriesOpen)
         categoriesOpen = m_db.adsCategories.open(QStringLiteral("SELECT * FROM Categories ORDER BY CatNo")).has_value();
@@ -273,13 +315,17 @@ void PriceBookOpener::DefineDB() {
         m_db.aconParts.close();
         m_host.closeSplash();
         PRBException(path);
-        if (m_continue && !m_db.aconParts.open(path, DatabasePassword())) {
+        if (m_continue && !m_db.aconParts.open(path, DatabasePassword(), mode)) {
             openUnsuccessful();
             m_continue = false;
         }
+        if (m_db.aconParts.isOpen())
+            ReadLimit::bound(m_db.aconParts);
     };
-    if (m_continue && !m_db.aconParts.open(path, DatabasePassword()))
+    if (m_continue && !m_db.aconParts.open(path, DatabasePassword(), mode))
         repairAndConnect();
+    else if (m_db.aconParts.isOpen())
+        ReadLimit::bound(m_db.aconParts);
     if (!m_continue)
         m_db.aconParts.close();
 
@@ -476,10 +522,7 @@ bool PriceBookOpener::offerConversion(const QString& path) {
     TraceLine(QStringLiteral("Older file format: ") + FileKindName(kind));
     m_host.closeSplash();
     const auto refuse = [this](const QString& text, const QString& caption) {
-        ShowMessageBox(text + QStringLiteral("\r\n\r\nThe file was left as it was."), caption,
-                       MessageStyle::IconWarning);
-        m_continue = false;
-        m_host.postSelectPriceBook();
+        refuseBook(text, caption);
         return false;
     };
     // Only a price book is worth converting: any other file would become a book that cannot open.
@@ -510,6 +553,33 @@ bool PriceBookOpener::offerConversion(const QString& path) {
                       QStringLiteral("Conversion Unsuccessful"));
     TraceLine(QStringLiteral("Converted; the old file is kept as ") + converted->keptOriginal);
     return true;
+}
+
+void PriceBookOpener::refuseBook(const QString& text, const QString& caption) {
+    m_host.closeSplash();
+    ShowMessageBox(text + QStringLiteral("\r\n\r\nThe file was left as it was."), caption, MessageStyle::IconWarning);
+    // The caption no longer names a book that is not open, whatever the picker brings.
+    m_host.setCaption(QStringLiteral("Halvorn Fire Prices   No Book Selected"));
+    m_continue = false;
+    m_host.postSelectPriceBook();
+}
+
+bool PriceBookOpener::opensReadOnly(const QString& path) {
+    const QString reason = ReadOnlyReason(path);
+    m_book.readOnly = !reason.isEmpty();
+    m_book.readOnlyReason = m_book.readOnly ? QStringLiteral("Read-only price book: ") + reason +
+                                                  QStringLiteral(". Quantities and other changes cannot be stored.")
+                                            : QString();
+    if (m_book.readOnly && m_readOnlyTold != path) {
+        m_readOnlyTold = path;
+        m_host.closeSplash();
+        ShowMessageBox(QStringLiteral("The price book ") + QFileInfo(path).fileName() +
+                           QStringLiteral(" is read-only: ") + reason +
+                           QStringLiteral(".\r\n\r\nIt is opened for viewing only: quantities and other changes "
+                                          "cannot be stored."),
+                       QStringLiteral("Read-only price book"), MessageStyle::IconInformation);
+    }
+    return m_book.readOnly;
 }
 
 void PriceBookOpener::bookOpenFailed() {

@@ -28,6 +28,10 @@ struct BookState {
     bool hasDescSpanish = false;
     bool itemSelectionPossible = false;
     bool oldPricesAvailable = false;
+    // A book that cannot be written (read-only file, folder or drive) is opened for viewing only;
+    // the reason is the window's status line.
+    bool readOnly = false;
+    QString readOnlyReason;
     // The rows read by the refresh: the first screen (0 when the query found none); the rest
     // is read while the grid shows them.
     int rows = 0;
@@ -83,6 +87,10 @@ private:
     // DefineDB could not open the book: the picker, with the window in the no-book state.
     void bookOpenFailed();
     void showRepairReport();
+    // A file that is no price book: said, left as it was, and the picker comes.
+    void refuseBook(const QString& text, const QString& caption);
+    // How the book is to be opened: read-only (told once a book) when it cannot be written.
+    bool opensReadOnly(const QString& path);
     void openUnsuccessful();
     // Opens the company database (when found) and, with `withGroups`, the groups database, once
     // each per DefineDB; false when the program cannot go on.
@@ -104,6 +112,7 @@ private:
     bool m_damageFound = false;     // the last refresh met a damaged page
     bool m_companyPending = false;
     bool m_groupsPending = false;
+    QString m_readOnlyTold; // the read-only book the user was told of
 };
 
 // The columns every price book has; a book without one of them cannot be shown.

@@ -48,6 +48,9 @@ public:
     // Posts a value still being typed in the grid, before the parts are read again or the book
     // is closed. Hosts without a grid have nothing to post.
     virtual void postPendingEdit() {}
+    // The ID of the part the user is on (0 when none): the refresh keeps it. Hosts without a
+    // grid keep the query's current row.
+    virtual qint64 focusedPartId() const { return 0; }
 
     // The filter state the parts query is composed from.
     virtual PartsFilters currentFilters() const = 0;

@@ -4,6 +4,7 @@
 #include "engine/DataSet.h"
 #include "engine/EngineOptions.h"
 #include "engine/KeyDerivation.h"
+#include "engine/ReadLimit.h"
 #include "engine/SqlFunctions.h"
 
 #include <sqlcipher/sqlite3.h>
@@ -387,6 +388,7 @@ void Connection::close() {
     for (DataSet* dataSet : std::as_const(m_dataSets))
         dataSet->close();
     clearCache();
+    ReadLimit::forget(m_db);
     if (m_db != nullptr)
         sqlite3_close_v2(m_db);
     m_db = nullptr;
@@ -404,6 +406,13 @@ void Connection::clearCache() {
 }
 
 DbError Connection::engineError(int code, const QString& sql) const {
+    if (long long limitMs = 0; (code & 0xff) == SQLITE_INTERRUPT && ReadLimit::timeIsUp(m_db, &limitMs))
+        return DbError{DbErrorKind::Engine, code,
+                       QStringLiteral("Reading %1 took longer than %2 seconds: the file is damaged or is not what "
+                                      "it claims to be")
+                           .arg(m_path)
+                           .arg(double(limitMs) / 1000.0),
+                       sql};
     QString message = m_db != nullptr ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString();
     if (message.isEmpty() || message == QLatin1String("not an error"))
         message = QString::fromUtf8(sqlite3_errstr(code));

@@ -3,6 +3,7 @@
 #include "engine/DataSet.h"
 
 #include "engine/Connection.h"
+#include "engine/ReadLimit.h"
 
 #include <sqlcipher/sqlite3.h>
 
@@ -61,6 +62,7 @@ bool DataSet::readRows(qsizetype rows) {
         return true;
     sqlite3_stmt* stmt = m_pending->statement.get();
     const int columnCount = m_pending->columnCount;
+    ReadLimit::startCall(m_connection->handle());
     int rc = SQLITE_ROW;
     while (m_store.rows() < rows && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         Cell* cells = m_store.appendRow();

@@ -2,6 +2,7 @@
 #include "app/SettingsStore.h"
 #include "book/PartIdentity.h"
 
+#include "book/BookSchema.h"
 #include "engine/Connection.h"
 #include "engine/DataSet.h"
 #include "engine/Transaction.h"
@@ -104,8 +105,10 @@ std::optional<OldPriceResult> CompareWithOldBook(Connection& openBook, Connectio
         return std::nullopt;
     }
     CloseOnExit closeOther(otherConnection);
-    if (otherConnection.columnNames(QStringLiteral("Parts")).isEmpty()) {
-        ShowMessageBox(QStringLiteral("Selected file ") + shownPath + QStringLiteral(" is not a price book."),
+    // Without its prices the other book would set every old price to 0.
+    if (const QString problem = PriceBookProblem(otherConnection); !problem.isEmpty()) {
+        ShowMessageBox(QStringLiteral("Selected file ") + shownPath + QStringLiteral(" is not a price book: ") +
+                           problem + QLatin1Char('.'),
                        cannotOpen, MessageStyle::IconWarning);
         return std::nullopt;
     }

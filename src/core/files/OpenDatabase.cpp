@@ -1,5 +1,6 @@
 #include "OpenDatabase.h"
 
+#include "engine/ReadLimit.h"
 #include "files/JetReader.h"
 
 std::expected<FileKind, DbError> OpenDatabaseFile(Connection& connection, const QString& path,
@@ -17,10 +18,12 @@ std::expected<FileKind, DbError> OpenDatabaseFile(Connection& connection, const 
             connection.close();
             return std::unexpected(DbError{DbErrorKind::NotADatabase, 0, loaded.error(), {}});
         }
+        ReadLimit::bound(connection);
         return kind;
     }
     const QString key = kind == FileKind::SQLite ? QString() : password;
     if (auto opened = connection.open(path, key); !opened)
         return std::unexpected(opened.error());
+    ReadLimit::bound(connection);
     return kind;
 }

@@ -1,6 +1,7 @@
 #include "BranchStockMarks.h"
 
 #include "app/SettingsStore.h"
+#include "book/BookSchema.h"
 #include "book/TDBmod.h"
 #include "engine/Connection.h"
 #include "engine/DataSet.h"
@@ -72,6 +73,11 @@ std::expected<void, QString> OpenMaterialDatabase(TDBmod& db, const QString& mat
     db.aconMatl.close();
     if (auto opened = OpenDatabaseFile(db.aconMatl, matlPath, DatabasePassword()); !opened)
         return std::unexpected(opened.error().message);
+    if (const QString problem = SchemaProblem(db.aconMatl, MaterialDatabaseNeeds()); !problem.isEmpty()) {
+        db.aconMatl.close();
+        return std::unexpected(QStringLiteral("The file ") + matlPath +
+                               QStringLiteral(" is not a material database: ") + problem + QLatin1Char('.'));
+    }
     return {};
 }
 

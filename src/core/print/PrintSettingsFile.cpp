@@ -4,6 +4,8 @@
 #include "engine/Connection.h"
 #include "engine/DataSet.h"
 #include "engine/FileKind.h"
+#include "engine/ReadLimit.h"
+#include "engine/SchemaCheck.h"
 #include "engine/Transaction.h"
 #include "files/OpenDatabase.h"
 #include "shared/FieldValues.h"
@@ -84,6 +86,7 @@ std::expected<void, QString> OpenReadOnly(Connection& connection, const QString&
     const QString key = kind == FileKind::SQLite ? QString() : DatabasePassword();
     if (auto opened = connection.open(path, key, Connection::OpenMode::ReadOnly); !opened)
         return std::unexpected(opened.error().message);
+    ReadLimit::bound(connection);
     return {};
 }
 
@@ -292,10 +295,18 @@ std::expected<void, MarkFailure> ReadPrpRows(const QString& prpPath, Connection&
         return std::unexpected(Failure(QStringLiteral("The print settings file ") + prpPath +
                                            QStringLiteral(" could not be opened:\r\n") + opened.error(),
                                        cannotSet));
-    if (prp.columnNames(QStringLiteral("parts")).isEmpty() ||
-        !rows.open(SelectFieldsSql(prp, QStringLiteral("parts"), prpFields)))
+    // Without its keys and marks a file would uncheck every part of the book.
+    const QString problem = SchemaProblem(
+        prp, {{QStringLiteral("parts"),
+               {QStringLiteral("Listno"), QStringLiteral("PentracPartName"), QStringLiteral("PBinclude")}}});
+    if (!problem.isEmpty())
+        return std::unexpected(Failure(QStringLiteral("The file ") + prpPath +
+                                           QStringLiteral(" is not a print settings file: ") + problem +
+                                           QLatin1Char('.'),
+                                       cannotSet));
+    if (auto read = rows.open(SelectFieldsSql(prp, QStringLiteral("parts"), prpFields)); !read)
         return std::unexpected(Failure(QStringLiteral("The print settings file ") + prpPath +
-                                           QStringLiteral(" has no readable parts table."),
+                                           QStringLiteral(" could not be read:\r\n") + read.error().message,
                                        cannotSet));
     if (rows.isEmpty())
         return std::unexpected(

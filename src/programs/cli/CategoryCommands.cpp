@@ -1,11 +1,15 @@
 #include "CategoryCommands.h"
 
+#include "BookFiles.h"
 #include "CliStreams.h"
 #include "admin/CategoryList.h"
 #include "admin/GroupFactors.h"
 #include "app/SettingsStore.h"
+#include "book/BookSchema.h"
 #include "engine/Connection.h"
 #include "engine/DataSet.h"
+#include "engine/SchemaCheck.h"
+#include "files/OpenDatabase.h"
 
 #include <QFileInfo>
 #include <QTextStream>
@@ -32,6 +36,22 @@ QString plainField(QString text) {
         .replace(QLatin1Char('\n'), QLatin1Char(' '));
 }
 
+// The book (of this program, plain or Jet) with a real category list, or the failure's message.
+std::expected<void, QString> openCategoryBook(Connection& connection, const QString& book) {
+    if (auto opened = OpenDatabaseFile(connection, book, DatabasePassword()); !opened)
+        return std::unexpected(book + QStringLiteral(": ") + opened.error().message);
+    const QString problem = SchemaProblem(
+        connection, {{QStringLiteral("Categories"), {QStringLiteral("CatNo"), QStringLiteral("CatName")}}});
+    if (!problem.isEmpty())
+        return std::unexpected(NotAKindFailure(book, QStringLiteral("price book"), problem).message);
+    return {};
+}
+
+// A Jet file is read into memory: a change would be lost with it.
+bool Writable(const Connection& connection) {
+    return connection.isOpen() && !connection.isReadOnly() && connection.path() != QLatin1String(":memory:");
+}
+
 void listCategories(const QList<CategoryRow>& rows) {
     for (const CategoryRow& row : rows)
         out() << plainField(row.catNo) << '\t' << plainField(row.catName) << '\n';
@@ -41,8 +61,8 @@ void listCategories(const QList<CategoryRow>& rows) {
 // The category list of the book as the category window leaves it, or the failure's message.
 int editCategories(const QString& book, const QStringList& arguments) {
     Connection connection;
-    if (auto opened = connection.open(book, DatabasePassword()); !opened)
-        return fail("categories", book + QStringLiteral(": ") + opened.error().message);
+    if (auto opened = openCategoryBook(connection, book); !opened)
+        return fail("categories", opened.error());
     DataSet categories(&connection);
     if (auto opened = categories.open(CategoryListSql); !opened)
         return fail("categories",
@@ -54,6 +74,8 @@ int editCategories(const QString& book, const QStringList& arguments) {
         listCategories(CategoryRows(categories));
         return 0;
     }
+    if ((action == QLatin1String("--add") || action == QLatin1String("--delete")) && !Writable(connection))
+        return fail("categories", book + QStringLiteral(": the book cannot be written"));
     CategoryEditor editor(categories);
     if (action == QLatin1String("--add")) {
         if (arguments.size() != 3 || arguments.at(1).trimmed().isEmpty())
@@ -89,8 +111,8 @@ int copyCategories(const QString& book, const QStringList& arguments) {
     QList<CategoryRow> rows;
     {
         Connection connection;
-        if (auto opened = connection.open(book, DatabasePassword()); !opened)
-            return fail("categories", book + QStringLiteral(": ") + opened.error().message);
+        if (auto opened = openCategoryBook(connection, book); !opened)
+            return fail("categories", opened.error());
         auto read = ReadCategories(connection);
         if (!read)
             return fail("categories",
@@ -156,8 +178,12 @@ int RunGroupsCommand(const QStringList& arguments) {
     if (!QFileInfo(groupsPath).isFile())
         return fail("groups", groupsPath + QStringLiteral(": no such file (give it with --groups)"));
     Connection groups;
-    if (auto opened = groups.open(groupsPath, DatabasePassword()); !opened)
+    if (auto opened = OpenDatabaseFile(groups, groupsPath, DatabasePassword()); !opened)
         return fail("groups", groupsPath + QStringLiteral(": ") + opened.error().message);
+    if (const QString problem = SchemaProblem(groups, GroupsDatabaseNeeds()); !problem.isEmpty())
+        return fail("groups", NotAKindFailure(groupsPath, QStringLiteral("groups database"), problem).message);
+    if (!list && !Writable(groups))
+        return fail("groups", groupsPath + QStringLiteral(": the groups database cannot be written"));
     if (list) {
         DataSet rows(&groups);
         if (auto opened = rows.open(GroupListSql); !opened)

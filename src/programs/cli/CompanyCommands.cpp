@@ -1,13 +1,16 @@
 #include "CompanyCommands.h"
 
+#include "BookFiles.h"
 #include "CliStreams.h"
 #include "admin/BookCopy.h"
 #include "admin/Companies.h"
 #include "admin/PrintableBook.h"
 #include "app/AppState.h"
 #include "app/SettingsStore.h"
+#include "book/BookSchema.h"
 #include "engine/Connection.h"
 #include "engine/DataSet.h"
+#include "engine/SchemaCheck.h"
 #include "files/OpenDatabase.h"
 
 #include <QFileInfo>
@@ -98,8 +101,8 @@ std::expected<void, QString> openCompanies(Connection& connection, DataSet& comp
         return std::unexpected(QStringLiteral("cannot find the company database %1").arg(path));
     if (auto opened = OpenDatabaseFile(connection, path, DatabasePassword()); !opened)
         return std::unexpected(path + QStringLiteral(": ") + opened.error().message);
-    if (connection.columnNames(QStringLiteral("Company")).isEmpty())
-        return std::unexpected(path + QStringLiteral(": not a company database (no Company table)"));
+    if (const QString problem = SchemaProblem(connection, CompanyDatabaseNeeds()); !problem.isEmpty())
+        return std::unexpected(NotAKindFailure(path, QStringLiteral("company database"), problem).message);
     companies.setConnection(&connection);
     if (auto read = companies.open(CompanyListSql); !read)
         return std::unexpected(path + QStringLiteral(": ") + read.error().message);
@@ -207,8 +210,8 @@ int RunNewBookCommand(const QStringList& arguments) {
     if (QFileInfo::exists(target) && !parsed.flags.contains(QStringLiteral("--replace")))
         return fail("newbook", QStringLiteral("%1 exists (give --replace to replace it)").arg(target));
     Connection book;
-    if (auto opened = OpenDatabaseFile(book, bookPath, DatabasePassword()); !opened)
-        return fail("newbook", bookPath + QStringLiteral(": ") + opened.error().message);
+    if (auto opened = OpenPriceBook(book, bookPath); !opened)
+        return fail("newbook", opened.error().message);
     // As the window does: a book without a part marked for printing is not made.
     if (CountPrintableParts(book, {}) == 0)
         return fail("newbook", QStringLiteral("File contains no records with \"Print\" checked."));

@@ -1,5 +1,6 @@
 #include "ExportCommand.h"
 
+#include "BookFiles.h"
 #include "CliStreams.h"
 #include "CommandFailure.h"
 #include "app/SettingsStore.h"
@@ -77,13 +78,7 @@ BookFacts readBookFacts(Connection& book) {
 }
 
 std::expected<void, Failure> openBook(TDBmod& dbmod, const QString& path) {
-    if (!QFileInfo(path).isFile())
-        return std::unexpected(Failure{QStringLiteral("cannot find the price book %1").arg(path)});
-    if (auto opened = OpenDatabaseFile(dbmod.aconParts, path, DatabasePassword()); !opened)
-        return std::unexpected(Failure{path + QStringLiteral(": ") + opened.error().message});
-    if (dbmod.aconParts.columnNames(QStringLiteral("Parts")).isEmpty())
-        return std::unexpected(Failure{path + QStringLiteral(": not a price book (no Parts table)")});
-    return {};
+    return OpenPriceBook(dbmod.aconParts, path);
 }
 
 struct ExportOptions {

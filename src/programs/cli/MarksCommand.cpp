@@ -1,5 +1,6 @@
 #include "MarksCommand.h"
 
+#include "BookFiles.h"
 #include "CliStreams.h"
 #include "CommandFailure.h"
 
@@ -179,12 +180,8 @@ std::expected<QString, Failure> runMarks(const MarksOptions& options) {
     ScriptedPrompter prompter; // nothing may wait for a person
     PrompterScope prompterScope(prompter);
     TDBmod dbmod;
-    if (!QFileInfo(options.book).isFile())
-        return std::unexpected(Failure{QStringLiteral("cannot find the price book %1").arg(options.book)});
-    if (auto opened = OpenDatabaseFile(dbmod.aconParts, options.book, DatabasePassword()); !opened)
-        return std::unexpected(Failure{options.book + QStringLiteral(": ") + opened.error().message});
-    if (dbmod.aconParts.columnNames(QStringLiteral("Parts")).isEmpty())
-        return std::unexpected(Failure{options.book + QStringLiteral(": not a price book (no Parts table)")});
+    if (auto opened = OpenPriceBook(dbmod.aconParts, options.book); !opened)
+        return std::unexpected(opened.error());
     if (dbmod.aconParts.isReadOnly() || dbmod.aconParts.path().isEmpty())
         return std::unexpected(Failure{options.book + QStringLiteral(": the book cannot be written")});
 

@@ -1,5 +1,6 @@
 #include "PoCommand.h"
 
+#include "BookFiles.h"
 #include "CliStreams.h"
 #include "CommandFailure.h"
 
@@ -195,10 +196,8 @@ struct OpenedBook {
 };
 
 std::expected<void, Failure> openBook(OpenedBook& opened, const QString& path) {
-    if (!QFileInfo(path).isFile())
-        return std::unexpected(Failure{QStringLiteral("cannot find the price book %1").arg(path)});
-    if (auto done = OpenDatabaseFile(opened.dbmod.aconParts, path, DatabasePassword()); !done)
-        return std::unexpected(Failure{path + QStringLiteral(": ") + done.error().message});
+    if (auto done = OpenPriceBook(opened.dbmod.aconParts, path); !done)
+        return std::unexpected(done.error());
     AppState& app = App();
     app.prbFolder = QFileInfo(path).absolutePath() + QLatin1Char('/');
     app.defaultPrb = QFileInfo(path).fileName();

@@ -1,5 +1,6 @@
 #include "PrintCommand.h"
 
+#include "BookFiles.h"
 #include "CliStreams.h"
 #include "CommandFailure.h"
 #include "app/SettingsStore.h"
@@ -156,10 +157,8 @@ std::expected<PrintOutcome, Failure> print(const PrintOptions& options) {
     TDBmod dbmod;
 
     const QFileInfo book(options.book);
-    if (!book.isFile())
-        return std::unexpected(Failure{QStringLiteral("cannot find the price book %1").arg(options.book)});
-    if (auto opened = OpenDatabaseFile(dbmod.aconParts, options.book, DatabasePassword()); !opened)
-        return std::unexpected(Failure{options.book + QStringLiteral(": ") + opened.error().message});
+    if (auto opened = OpenPriceBook(dbmod.aconParts, options.book); !opened)
+        return std::unexpected(opened.error());
     // Group names come from the groups database beside the book, when there is one.
     const QString groups = book.absolutePath() + QStringLiteral("/Groups.mdb");
     if (QFileInfo(groups).isFile())

@@ -1,5 +1,6 @@
 #include "SearchCommand.h"
 
+#include "BookFiles.h"
 #include "CliStreams.h"
 #include "CommandFailure.h"
 
@@ -259,10 +260,8 @@ std::expected<void, Failure> search(const SearchOptions& options) {
     TDBmod dbmod;
 
     const QFileInfo book(options.book);
-    if (!book.isFile())
-        return std::unexpected(Failure{QStringLiteral("cannot find the price book %1").arg(options.book)});
-    if (auto opened = OpenDatabaseFile(dbmod.aconParts, options.book, DatabasePassword()); !opened)
-        return std::unexpected(Failure{options.book + QStringLiteral(": ") + opened.error().message});
+    if (auto opened = OpenPriceBook(dbmod.aconParts, options.book); !opened)
+        return std::unexpected(opened.error());
     AppState& app = App();
     app.prbFolder = book.absolutePath() + QLatin1Char('/');
     app.defaultPrb = book.fileName();

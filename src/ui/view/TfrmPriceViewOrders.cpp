@@ -123,12 +123,14 @@ void TfrmPriceView::restoreSelectMode(const BookState& state) {
     }
 }
 
-void TfrmPriceView::selectRow(int row) {
+void TfrmPriceView::selectRow(int row, int column) {
     if (row < 0 || row >= m_partsModel->rowCount())
         return;
-    int column = 0;
-    while (column < PartsColumnCount - 1 && m_grid->isColumnHidden(column))
-        ++column;
+    if (column < 0 || column >= PartsColumnCount || m_grid->isColumnHidden(column)) {
+        column = 0;
+        while (column < PartsColumnCount - 1 && m_grid->isColumnHidden(column))
+            ++column;
+    }
     const QModelIndex index = m_partsModel->index(row, column);
     m_grid->setCurrentIndex(index);
     m_grid->scrollTo(index);
