@@ -1,5 +1,7 @@
 #pragma once
 
+#include "print/PrintSettingsFile.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -34,7 +36,6 @@ struct CompanyRecord {
 CompanyRecord& CurrentCompanyRecord();
 
 inline const QString CompanyListSql = QStringLiteral("SELECT * FROM Company ORDER BY company");
-inline const QString DefaultPrpFile = QStringLiteral("PRBprint.prp");
 
 // The editing rules of the company columns.
 namespace CompanyRules {
