@@ -33,7 +33,7 @@ private Q_SLOTS:
         m_newProgram = FakeProgram(m_root.filePath(QStringLiteral("src/HalvornPricing")), QStringLiteral("2.3.0.0"));
         QVERIFY(MakeZip(www + QStringLiteral("HalvornPricing.zip"),
                         {QStringLiteral("file:HalvornPricing=") + m_newProgram}));
-        QVERIFY(SignUpdate(keys, www + QStringLiteral("HalvornPricing.zip")));
+        QVERIFY(SignUpdate(keys, www + QStringLiteral("HalvornPricing.zip"), QStringLiteral("HalvornPricing"), 20300));
         QVERIFY(m_server.start(www));
         SetDownloadStallSeconds(5);
     }
