@@ -12,8 +12,6 @@
 
 #include <QElapsedTimer>
 
-#include <sqlcipher/sqlite3.h>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -329,16 +327,8 @@ QVariant PartsTableModel::headerData(int section, Qt::Orientation orientation, i
     return QString::fromUtf8(spec.caption ? spec.caption : spec.field);
 }
 
-void PartsTableModel::setReadOnly(bool readOnly) {
-    if (m_readOnly == readOnly)
-        return;
-    m_readOnly = readOnly;
-    if (m_rows > 0)
-        Q_EMIT dataChanged(index(0, 0), index(m_rows - 1, columnCount() - 1));
-}
-
 bool PartsTableModel::isEditable(PartsColumn column) const {
-    if (!hasField(column) || m_readOnly)
+    if (!hasField(column))
         return false;
     if (column == PartsColumn::Qty)
         return true;
@@ -369,7 +359,7 @@ Qt::ItemFlags PartsTableModel::flags(const QModelIndex& index) const {
     if (!index.isValid())
         return result;
     const auto column = PartsColumn(index.column());
-    if (column == PartsColumn::Print && !m_viewAsCustomer && hasField(column) && !m_readOnly)
+    if (column == PartsColumn::Print && !m_viewAsCustomer && hasField(column))
         result |= Qt::ItemIsUserCheckable;
     if (isEditable(column))
         result |= Qt::ItemIsEditable;
@@ -404,33 +394,6 @@ void PartsTableModel::showWriteError(const DbError& error, PartsColumn column) c
     showError(DbException(error), column);
 }
 
-namespace {
-
-// Another connection holds the book: another program or user has it open for writing.
-bool IsBookInUse(const DbError& error) {
-    const int primary = error.code & 0xff;
-    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
-}
-
-} // namespace
-
-bool PartsTableModel::writeOrTell(int row, qint64 partId, PartsColumn column, const QVariant& value) {
-    auto written = writeField(row, partId, column, value);
-    // Another program or user holding the book is no fault of the program: the user is asked,
-    // and the value stays while they retry.
-    while (!written && IsBookInUse(written.error())) {
-        if (ShowMessageBox(QStringLiteral("Another program or user has the price book open, so the change could "
-                                          "not be stored.\r\n\r\nDo you wish to try again?"),
-                           QStringLiteral("Price book in use"),
-                           MessageStyle::YesNo | MessageStyle::IconWarning) != MessageResult::Yes)
-            return false;
-        written = writeField(row, partId, column, value);
-    }
-    if (!written)
-        showWriteError(written.error(), column);
-    return written.has_value();
-}
-
 void PartsTableModel::refuse(qint64 partId, PartsColumn column, const QString& typed, const std::exception& error) {
     showError(error, column);
     Q_EMIT editRefused(partId, int(column), typed);
@@ -444,8 +407,10 @@ bool PartsTableModel::setData(const QModelIndex& index, const QVariant& value, i
     if (role == Qt::CheckStateRole) {
         if (column != PartsColumn::Print || m_viewAsCustomer || !hasField(column))
             return false;
-        if (m_readOnly || !writeOrTell(index.row(), partId, column, value.toInt() == Qt::Checked ? 1 : 0))
+        if (auto written = writeField(index.row(), partId, column, value.toInt() == Qt::Checked ? 1 : 0); !written) {
+            showWriteError(written.error(), column);
             return false;
+        }
         Q_EMIT dataChanged(index, index, {Qt::CheckStateRole});
         return true;
     }
@@ -479,7 +444,8 @@ bool PartsTableModel::setData(const QModelIndex& index, const QVariant& value, i
         Q_EMIT editRefused(partId, int(column), typed);
         return false;
     }
-    if (!writeOrTell(index.row(), partId, column, stored)) {
+    if (auto written = writeField(index.row(), partId, column, stored); !written) {
+        showWriteError(written.error(), column);
         Q_EMIT editRefused(partId, int(column), typed);
         return false;
     }
@@ -508,7 +474,8 @@ bool PartsTableModel::storeQuantity(int row, const QString& typed) {
     part.description = fieldValue(row, QStringLiteral("Desc")).toString();
     for (const QString& warning : QuantityWarnings(quantity, part))
         ShowMessageBox(warning, QStringLiteral("WARNING"), MessageStyle::IconWarning);
-    if (!writeOrTell(row, partId, PartsColumn::Qty, *stored)) {
+    if (auto written = writeField(row, partId, PartsColumn::Qty, *stored); !written) {
+        showWriteError(written.error(), PartsColumn::Qty);
         Q_EMIT editRefused(partId, int(PartsColumn::Qty), typed);
         return false;
     }

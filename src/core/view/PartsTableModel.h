@@ -40,9 +40,6 @@ public:
     void setPricesToThreeDecimals(bool threeDecimals);
     void setViewAsCustomer(bool viewAsCustomer);
     void setAdmin(bool admin);
-    // A book that cannot be written: no cell is editable and no Print mark can be set.
-    void setReadOnly(bool readOnly);
-    bool readOnly() const { return m_readOnly; }
     // Editable cells: Qty always; the part number, size, description, finish, price, old price,
     // length and multiplier columns outside the customer's view; ListNo, Cat and Grp for
     // administrators (ListNo always keeps its value).
@@ -117,9 +114,6 @@ private:
     // Shows the error through the error filter.
     void showError(const std::exception& error, PartsColumn column) const;
     void showWriteError(const DbError& error, PartsColumn column) const;
-    // Writes the field, offering to try again while another program holds the book. Told to the
-    // user when it fails; false then.
-    bool writeOrTell(int row, qint64 partId, PartsColumn column, const QVariant& value);
     // Shows why the typed text was not stored and sends editRefused.
     void refuse(qint64 partId, PartsColumn column, const QString& typed, const std::exception& error);
     void sortByListNo();
@@ -135,7 +129,6 @@ private:
     bool m_threeDecimals = false;
     bool m_viewAsCustomer = true;
     bool m_admin = false;
-    bool m_readOnly = false;
     QString m_oldPriceCaption = QStringLiteral("Old Price");
     QString m_importedDescCaption = QStringLiteral("Imported Desc");
 };

@@ -121,31 +121,6 @@ bool PartsGridDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, co
     return model->setData(index, checked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
 }
 
-bool PartsGridDelegate::eventFilter(QObject* watched, QEvent* event) {
-    auto* text = qobject_cast<QLineEdit*>(watched);
-    if (text != nullptr && text == m_editor && m_editorOpened.isValid()) {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::MouseMove:
-            // Clicks of the opening double click; later ones place the caret as usual.
-            if (m_editorOpened.elapsed() <= 2 * qint64(QApplication::doubleClickInterval())) {
-                text->selectAll();
-                return true;
-            }
-            m_editorOpened.invalidate();
-            break;
-        case QEvent::KeyPress:
-            m_editorOpened.invalidate();
-            break;
-        default:
-            break;
-        }
-    }
-    return QStyledItemDelegate::eventFilter(watched, event);
-}
-
 QWidget* PartsGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                                          const QModelIndex& index) const {
     // Number cells are typed as text: the model cleans what was typed ("+" signs, "-" for none),
@@ -155,7 +130,6 @@ QWidget* PartsGridDelegate::createEditor(QWidget* parent, const QStyleOptionView
         text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         text->setFrame(false);
         m_editor = text;
-        m_editorOpened.start();
         return text;
     }
     if (!isGroupCell(index)) {
@@ -206,8 +180,6 @@ void PartsGridDelegate::setEditorData(QWidget* editor, const QModelIndex& index)
     }
     if (auto* text = qobject_cast<QLineEdit*>(editor); text != nullptr && IsNumberColumn(PartsColumn(index.column()))) {
         text->setText(given.value_or(numberEditText(index)));
-        // Whatever opened it, typing replaces the value.
-        text->selectAll();
         return;
     }
     QStyledItemDelegate::setEditorData(editor, index);

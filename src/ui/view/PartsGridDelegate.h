@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QList>
 #include <QPair>
 #include <QPersistentModelIndex>
@@ -43,15 +42,10 @@ protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                      const QModelIndex& index) override;
-    // The clicks that opened a number cell's editor reach the editor too: they would place the
-    // caret inside the selected value ("+2" typed after a double click on "0" stored 20). They
-    // leave the whole text selected instead.
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QList<QPair<QString, QString>> m_groups;
     mutable QPointer<QWidget> m_editor;
-    mutable QElapsedTimer m_editorOpened;
     mutable QPersistentModelIndex m_nextIndex;
     mutable QString m_nextText;
 };

@@ -104,11 +104,6 @@ void TfrmPriceView::formCreate(const QString& bookArgument) {
     m_poTotal->setStyleSheet(QStringLiteral("QLabel { color: #000080; font-weight: bold; }"));
     m_poTotal->hide();
     statusBar()->addWidget(m_poTotal);
-    m_readOnlyNotice = new QLabel(this);
-    m_readOnlyNotice->setObjectName(QStringLiteral("lblReadOnly"));
-    m_readOnlyNotice->setStyleSheet(QStringLiteral("QLabel { color: #800000; font-weight: bold; }"));
-    m_readOnlyNotice->hide();
-    statusBar()->addWidget(m_readOnlyNotice);
 
     TraceLine(QStringLiteral("Read Registry"));
     SettingsStore& store = Settings();
@@ -311,22 +306,10 @@ void TfrmPriceView::closeEvent(QCloseEvent* event) {
     // A value still being typed is stored first. One the book refuses stays in its cell and the
     // window stays open, so that the user decides: correct it, or abandon it with Escape. Only
     // the maintenance shutdown closes regardless, without saving the settings.
-    bool posted = commitGridEdit();
+    const bool posted = commitGridEdit();
     if (!posted && !m_maintenanceClose) {
-        // The user was told why the value was not stored; now they choose: back to the cell, or
-        // leave without it. The window can always be left.
-        if (ShowMessageBox(QStringLiteral("The value typed in the grid could not be stored.\r\n\r\n"
-                                          "Do you wish to close the window without it?"),
-                           QStringLiteral("Value not stored"), MessageStyle::YesNoQuestion) != MessageResult::Yes) {
-            event->ignore();
-            return;
-        }
-        m_closing = true;
-        if (QWidget* editor = m_delegate->openEditor())
-            QMetaObject::invokeMethod(
-                m_grid, "closeEditor", Qt::DirectConnection, Q_ARG(QWidget*, editor),
-                Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::RevertModelCache));
-        posted = true;
+        event->ignore();
+        return;
     }
     AppState& app = App();
     if (app.logging) {

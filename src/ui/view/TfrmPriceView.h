@@ -74,7 +74,6 @@ public:
     void restoreSelectMode(const BookState& state) override;
     void keepOnMonitor() override;
     void postPendingEdit() override;
-    qint64 focusedPartId() const override;
     PartsFilters currentFilters() const override;
     void uncheckOnlyItemsWithQty() override;
 
@@ -160,8 +159,7 @@ private:
     void onlyItemsWithQtyChanged();
     void applySelectMode(bool selectMode);
     QString emptyGridText() const;
-    // Makes the row current, in the column given (the first shown one when none is).
-    void selectRow(int row, int column = -1);
+    void selectRow(int row);
 
     // Values typed in the grid: posted whenever the cell is left, given back when refused.
     void connectGridEditing();
@@ -185,7 +183,6 @@ private:
     QLabel* m_dateLabel = nullptr;
     QLabel* m_noticeLabel = nullptr;
     QLabel* m_poTotal = nullptr;
-    QLabel* m_readOnlyNotice = nullptr; // why the book's cells cannot be edited
     QLabel* m_oldPrbLabel = nullptr;
     QString m_emptyText = QStringLiteral("Please select a PRB file");
     bool m_fitting = false;
@@ -198,7 +195,6 @@ private:
     bool m_committingEdit = false;
     bool m_editRefused = false;
     bool m_maintenanceClose = false; // the maintenance check closes the window whatever is pending
-    bool m_closing = false;          // a refused value is no longer given back: the window closes
     qint64 m_keptPartId = 0;         // the grid's row while the item selection panel writes
     ItemSelectionBox* m_itemSelection = nullptr;
     QVBoxLayout* m_selectionSlot = nullptr;

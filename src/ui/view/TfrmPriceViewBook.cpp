@@ -175,8 +175,6 @@ void TfrmPriceView::setBookCommandsEnabled(bool enabled, bool adminCommands) {
 void TfrmPriceView::applyBookState(bool bookOpen) {
     m_menus.applyBookState(bookOpen, App().admin);
     if (!bookOpen) {
-        m_partsModel->setReadOnly(false);
-        m_readOnlyNotice->hide();
         m_emptyText = QStringLiteral("Please select a PRB file");
         m_partsModel->reset();
         m_poTotal->hide();
@@ -218,18 +216,7 @@ void TfrmPriceView::applyFormatVersionOptions(const BookState& state) {
     m_partsModel->setImportedDescCaption(QStringLiteral("Imported ") + system + QStringLiteral(" Description"));
 }
 
-qint64 TfrmPriceView::focusedPartId() const {
-    const QModelIndex current = m_grid->currentIndex();
-    return current.isValid() && current.row() < m_partsModel->rowCount() ? m_partsModel->idAt(current.row()) : 0;
-}
-
 void TfrmPriceView::bookRefreshed(const BookState& state) {
-    // The grid keeps the column it was on, as it keeps the part (the refresh found it again).
-    const int focusedColumn = m_grid->currentIndex().column();
-    // A book that cannot be written is shown for viewing only, and the status line says why.
-    m_partsModel->setReadOnly(state.readOnly);
-    m_readOnlyNotice->setText(state.readOnlyReason);
-    m_readOnlyNotice->setVisible(state.readOnly);
     m_companyLabel->setText(state.companyCaption);
     m_dateLabel->setText(state.dateLabel);
     m_noticeLabel->setVisible(state.showNotice);
@@ -251,7 +238,7 @@ void TfrmPriceView::bookRefreshed(const BookState& state) {
     // The query keeps its current part: the grid shows that row.
     DataSet& parts = m_dbmod->adsParts;
     if (parts.isOpen() && !parts.eof() && parts.recNo() >= 0)
-        selectRow(m_partsModel->rowOfId(parts.integer(QStringLiteral("ID"))), focusedColumn);
+        selectRow(m_partsModel->rowOfId(parts.integer(QStringLiteral("ID"))));
 }
 
 void TfrmPriceView::showFirstRows() {

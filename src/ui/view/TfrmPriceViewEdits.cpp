@@ -48,7 +48,7 @@ void TfrmPriceView::postPendingEdit() {
 
 void TfrmPriceView::reopenRefusedEdit(qint64 partId, int column, const QString& typed) {
     const int row = m_partsModel->rowOfId(partId);
-    if (m_closing || row < 0 || m_grid->isColumnHidden(column) || m_delegate->openEditor() != nullptr)
+    if (row < 0 || m_grid->isColumnHidden(column) || m_delegate->openEditor() != nullptr)
         return;
     const QModelIndex cell = m_partsModel->index(row, column);
     m_delegate->setNextEditorText(cell, typed);

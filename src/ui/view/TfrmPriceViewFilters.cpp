@@ -93,10 +93,6 @@ void TfrmPriceView::runSearch() {
     if (const QString refused = SearchLimitMessage(description); !refused.isEmpty()) {
         setBusy(false);
         ShowMessageBox(refused, QStringLiteral("Search"), MessageStyle::IconWarning);
-        // The box keeps what was typed, so the grid may not go on showing the result of an
-        // earlier search under it: it shows nothing until a search is made.
-        m_filters.description = SqlCondition{QStringLiteral(" 0 = 1"), {}};
-        m_opener->RefreshParts();
         m_search->setFocus();
         return;
     }

@@ -123,14 +123,12 @@ void TfrmPriceView::restoreSelectMode(const BookState& state) {
     }
 }
 
-void TfrmPriceView::selectRow(int row, int column) {
+void TfrmPriceView::selectRow(int row) {
     if (row < 0 || row >= m_partsModel->rowCount())
         return;
-    if (column < 0 || column >= PartsColumnCount || m_grid->isColumnHidden(column)) {
-        column = 0;
-        while (column < PartsColumnCount - 1 && m_grid->isColumnHidden(column))
-            ++column;
-    }
+    int column = 0;
+    while (column < PartsColumnCount - 1 && m_grid->isColumnHidden(column))
+        ++column;
     const QModelIndex index = m_partsModel->index(row, column);
     m_grid->setCurrentIndex(index);
     m_grid->scrollTo(index);
