@@ -144,7 +144,7 @@ QString cellText(const QVariant& value) {
 // One field of a line: CSV quoting ("," and quotes and line breaks), or for the listing blanks
 // in place of tabs and line breaks, which would break its columns. Other control characters are
 // replaced as everything the command line prints (see CliStreams.h); a quoted CSV field keeps its
-// line breaks. UTF-8 bytes in and out: none of these characters occurs inside a longer character.
+// line feeds. UTF-8 bytes in and out: none of these characters occurs inside a longer character.
 void appendField(QByteArray& out, QByteArrayView text, bool csv) {
     const auto lineBreak = [](char c) { return c == '\r' || c == '\n'; };
     if (csv) {
@@ -154,8 +154,14 @@ void appendField(QByteArray& out, QByteArrayView text, bool csv) {
             out.append('"');
         for (qsizetype i = 0; i < text.size();) {
             const char c = text.at(i);
+            // A carriage return before a line feed goes; alone it would print over the line, so it is
+            // replaced like the other controls.
+            if (c == '\r' && i + 1 < text.size() && text.at(i + 1) == '\n') {
+                ++i;
+                continue;
+            }
             const qsizetype control =
-                !MayStartTerminalControl(c) || lineBreak(c) ? 0 : TerminalControlLength(text.sliced(i));
+                !MayStartTerminalControl(c) || c == '\n' ? 0 : TerminalControlLength(text.sliced(i));
             if (control > 0) {
                 out.append(TerminalReplacement);
                 i += control;

@@ -304,7 +304,7 @@ private Q_SLOTS:
         QCOMPARE(dbmod.adsParts.recordCount(), TestBookPricedParts);
     }
 
-    // A book without a column every book has is an open failure: the message, the picker, and
+    // A book without a column every book has is not a price book: the message, the picker, and
     // the window in its no-book state with the splash closed.
     void bookWithoutARequiredColumnIsAnOpenFailure_data() {
         QTest::addColumn<QString>("column");
@@ -320,10 +320,11 @@ private Q_SLOTS:
         TDBmod dbmod;
         RecordingHost host;
         PriceBookOpener(dbmod, App(), host).DefineDB();
-        QCOMPARE(env.prompter().captions(), QStringList{QStringLiteral("Data problem")});
+        QCOMPARE(env.prompter().captions(), QStringList{QStringLiteral("Not a price book")});
         QCOMPARE(env.prompter().last().text,
-                 QStringLiteral("Unable to open file:\r\nDefprices.prb\r\n\r\nFile may be corrupted and need to be "
-                                "replaced."));
+                 QStringLiteral("The file Defprices.prb is not a price book: its Parts "
+                                "table has no %1 column.\r\n\r\nThe file was left as it was.")
+                     .arg(column));
         QCOMPARE(host.selectRequests, 1);
         QVERIFY(host.splashClosed > 0);
         QVERIFY(!host.bookOpen);

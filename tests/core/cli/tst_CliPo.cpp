@@ -62,13 +62,14 @@ private Q_SLOTS:
         QCOMPARE(add.out, QStringLiteral("Added the quantities of 5 lines\n"));
         QCOMPARE(order.quantities(), before);
 
-        // The totals line multiplies every length in (the hanger has none) and the mark-up.
+        // The totals line is the sum of the lines the file and the document print: the hanger has no
+        // length, so the document prints it at its plain price, once and without the mark-up.
         const CliRun totals = RunCli({QStringLiteral("po"), order.path, QStringLiteral("--totals")});
-        QCOMPARE(totals.out, QStringLiteral("PO Items: 5  Tot.Qty: 20  Tot.Price: $205.44\n"));
+        QCOMPARE(totals.out, QStringLiteral("PO Items: 5  Tot.Qty: 20  Tot.Price: $220.44\n"));
         const CliRun doubled =
             RunCli({QStringLiteral("po"), order.path, QStringLiteral("--totals"), QStringLiteral("--markup"),
                     QStringLiteral("MarkTxt"), QStringLiteral("--factor"), QStringLiteral("2")});
-        QCOMPARE(doubled.out, QStringLiteral("PO Items: 5  Tot.Qty: 20  Tot.Price: $410.88\n"));
+        QCOMPARE(doubled.out, QStringLiteral("PO Items: 5  Tot.Qty: 20  Tot.Price: $425.88\n"));
     }
 
     // The PO document: columns in the order given (the seventh rank has none), the mark-up, no

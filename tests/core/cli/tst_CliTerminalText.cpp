@@ -82,11 +82,13 @@ private Q_SLOTS:
         const CliRun run = RunCli(arguments);
         QVERIFY2(run.status == 0, qPrintable(run.err));
         for (const QString& printed : {run.out, run.err}) {
+            // The message is made only for a failure: QVERIFY2 evaluates it every time.
             const qsizetype control = firstControl(printed);
-            QVERIFY2(control < 0, qPrintable(QStringLiteral("character %1 at %2 of: %3")
-                                                 .arg(int(printed.at(control).unicode()))
-                                                 .arg(control)
-                                                 .arg(printed.toHtmlEscaped())));
+            if (control >= 0)
+                QFAIL(qPrintable(QStringLiteral("character %1 at %2 of: %3")
+                                     .arg(int(printed.at(control).unicode()))
+                                     .arg(control)
+                                     .arg(printed.toHtmlEscaped())));
         }
         QVERIFY2(run.out.contains(shown), qPrintable(run.out));
     }

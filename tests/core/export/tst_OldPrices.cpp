@@ -154,7 +154,7 @@ private Q_SLOTS:
                                      << QString();
         QTest::newRow("Jet file of another program")
             << QStringLiteral("jet") << QStringLiteral("Can Not open price book")
-            << QStringLiteral(" is not a price book.");
+            << QStringLiteral(" is not a price book: it has no Parts table.");
     }
 
     void anotherBookThatCannotServeChangesNothing() {

@@ -68,7 +68,7 @@ private Q_SLOTS:
         QCOMPARE(written, CommittedFixture(QStringLiteral("po/Riverside.QPO")));
 
         // The same name again: No keeps the file; Yes replaces it, and the review opens it.
-        order.exec("UPDATE Parts SET Qty = 1 WHERE ID = 6");
+        order.exec("UPDATE Parts SET Qty = 1 WHERE ID = 1");
         prompter.clear();
         prompter.script({QStringLiteral("May order.txt"), QStringLiteral("no")});
         QVERIFY(!CreatePoFile(order.book, OrderBook::header(), folder, false, host).has_value());
