@@ -627,7 +627,7 @@ private Q_SLOTS:
         QVERIFY(!window.menus().menu(QStringLiteral("mnuPurchaseOrder"))->menuAction()->isEnabled());
     }
 
-    // A book without Parts.ID: the open failure is told, the splash goes, the picker comes, and
+    // A book without Parts.ID is no price book: that is told, the splash goes, the picker comes, and
     // the window keeps the menus of no open book.
     void bookWithoutPartsIdGivesTheMessageAndThePicker() {
         TestEnvironment env;
@@ -648,7 +648,7 @@ private Q_SLOTS:
         window.show();
         QTRY_VERIFY(pickerShown);
         QVERIFY(splashClosed);
-        QCOMPARE(env.prompter().captions().first(), QStringLiteral("Data problem"));
+        QCOMPARE(env.prompter().captions().first(), QStringLiteral("Not a price book"));
         QVERIFY(!window.menus().menu(QStringLiteral("mnuPurchaseOrder"))->menuAction()->isEnabled());
         QVERIFY(!window.menus().action(QStringLiteral("mnuFileExport"))->isEnabled());
         QVERIFY(window.menus().action(QStringLiteral("mnuFileSelectPriceBook"))->isEnabled());
