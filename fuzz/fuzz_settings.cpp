@@ -24,23 +24,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_REQUIRE(copy.open(QIODevice::ReadOnly));
         FUZZ_REQUIRE(copy.readAll() == QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
     }
-    for (const SettingSpec& spec : AllSettings()) {
-        const QString section = QString::fromUtf8(spec.section);
-        const QString key = QString::fromUtf8(spec.key);
+    for (const SettingSpec& setting : AllSettings()) {
+        const QString section = QString::fromUtf8(setting.section);
+        const QString key = QString::fromUtf8(setting.key);
         const QString text = store.text(section, key);
         const int number = store.integer(section, key);
         const bool truth = store.truth(section, key);
-        if (spec.type == SettingType::Integer) {
-            if (spec.minimum < spec.maximum)
-                FUZZ_REQUIRE(number >= spec.minimum && number <= spec.maximum);
+        if (setting.type == SettingType::Integer) {
+            if (setting.minimum < setting.maximum)
+                FUZZ_REQUIRE(number >= setting.minimum && number <= setting.maximum);
             FUZZ_REQUIRE(text == QString::number(number));
         }
         if (!store.readable()) {
             FUZZ_REQUIRE(!store.contains(section, key));
-            if (spec.type != SettingType::Integer)
+            if (setting.type != SettingType::Integer)
                 FUZZ_REQUIRE(text == store.defaultText(section, key));
         }
-        if (spec.type == SettingType::Truth && !store.contains(section, key))
+        if (setting.type == SettingType::Truth && !store.contains(section, key))
             FUZZ_REQUIRE(truth == (store.defaultText(section, key) == QLatin1String("1")));
     }
     return 0;
