@@ -1,4 +1,5 @@
 #include "files/XlsxReader.h"
+#include "files/XlsxZip.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,32 +19,23 @@ namespace {
 const QString kWorkbookPath = QStringLiteral("xl/workbook.xml");
 const QString kWorkbookRelsPath = QStringLiteral("xl/_rels/workbook.xml.rels");
 
-struct ArchiveFreer {
-    void operator()(archive* handle) const { archive_read_free(handle); }
-};
-
 QString Failure(const QString& path, const QString& reason) {
-    return QStringLiteral("The spreadsheet \"%1\" cannot be read: %2.").arg(QDir::toNativeSeparators(path), reason);
+    return XlsxFailure(path, reason);
 }
 
 // Reads the wanted entries of the zip file; every other entry is skipped unread.
 std::expected<QHash<QString, QByteArray>, QString> ReadZipEntries(const QString& path, const QSet<QString>& wanted,
                                                                   qint64 maxBytes) {
-    std::unique_ptr<archive, ArchiveFreer> zip(archive_read_new());
-    if (!zip)
-        return std::unexpected(Failure(path, QStringLiteral("out of memory")));
-    archive_read_support_format_zip(zip.get());
-    if (archive_read_open_filename(zip.get(), QFile::encodeName(path).constData(), 65536) != ARCHIVE_OK)
-        return std::unexpected(Failure(path, QStringLiteral("it is not a valid .xlsx file")));
+    auto opened = OpenXlsxZip(path);
+    if (!opened)
+        return std::unexpected(opened.error());
+    XlsxArchive zip = std::move(*opened);
 
     QHash<QString, QByteArray> found;
     archive_entry* entry = nullptr;
     int status = ARCHIVE_OK;
     while ((status = archive_read_next_header(zip.get(), &entry)) == ARCHIVE_OK || status == ARCHIVE_WARN) {
-        const char* rawName = archive_entry_pathname(entry);
-        QString name = rawName ? QString::fromUtf8(rawName) : QString();
-        if (name.startsWith(QLatin1Char('/')))
-            name.remove(0, 1);
+        const QString name = XlsxEntryName(entry);
         if (!wanted.contains(name) || found.contains(name)) {
             archive_read_data_skip(zip.get());
             continue;

@@ -1,6 +1,7 @@
 #include "files/SpreadsheetReader.h"
 #include "files/SpreadsheetSheet.h"
 #include "files/XlsxReader.h"
+#include "files/XlsxZip.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,12 +18,8 @@
 
 namespace {
 
-struct ArchiveFreer {
-    void operator()(archive* handle) const { archive_read_free(handle); }
-};
-
 QString Failure(const QString& path, const QString& reason) {
-    return QStringLiteral("The spreadsheet \"%1\" cannot be read: %2.").arg(QDir::toNativeSeparators(path), reason);
+    return XlsxFailure(path, reason);
 }
 
 using Chunk = std::function<bool(QByteArrayView bytes)>; // false stops the unpacking
@@ -30,21 +27,16 @@ using Chunk = std::function<bool(QByteArrayView bytes)>; // false stops the unpa
 // Hands the unpacked bytes of one zip entry over chunk by chunk, counting them against the limits.
 // False: the zip has no such entry.
 std::expected<bool, QString> StreamZipEntry(const QString& path, const QString& wanted, const Chunk& chunk) {
-    std::unique_ptr<archive, ArchiveFreer> zip(archive_read_new());
-    if (!zip)
-        return std::unexpected(Failure(path, QStringLiteral("out of memory")));
-    archive_read_support_format_zip(zip.get());
-    if (archive_read_open_filename(zip.get(), QFile::encodeName(path).constData(), 65536) != ARCHIVE_OK)
-        return std::unexpected(Failure(path, QStringLiteral("it is not a valid .xlsx file")));
+    auto opened = OpenXlsxZip(path);
+    if (!opened)
+        return std::unexpected(opened.error());
+    XlsxArchive zip = std::move(*opened);
     const qint64 limit =
         std::min(kXlsxMaxStreamBytes, std::max(kXlsxStreamFloorBytes, kXlsxMaxStreamRatio * QFileInfo(path).size()));
     archive_entry* entry = nullptr;
     int status = ARCHIVE_OK;
     while ((status = archive_read_next_header(zip.get(), &entry)) == ARCHIVE_OK || status == ARCHIVE_WARN) {
-        const char* rawName = archive_entry_pathname(entry);
-        QString name = rawName ? QString::fromUtf8(rawName) : QString();
-        if (name.startsWith(QLatin1Char('/')))
-            name.remove(0, 1);
+        const QString name = XlsxEntryName(entry);
         if (name != wanted) {
             archive_read_data_skip(zip.get());
             continue;
